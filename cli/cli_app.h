@@ -1,0 +1,16 @@
+#pragma once
+
+#include <ostream>
+
+namespace kvw {
+
+// Exit statuses of the command line.
+inline constexpr int kExitOk = 0;
+inline constexpr int kExitFailed = 1;
+inline constexpr int kExitUsage = 2;
+
+// The whole `kvwft` command: parses the arguments, runs the subcommand and
+// returns the exit status. Output goes to `out`, messages to `err`.
+int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err);
+
+}  // namespace kvw

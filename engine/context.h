@@ -1,0 +1,32 @@
+#pragma once
+
+#include "engine/conversion_job.h"
+#include "engine/frontend.h"
+#include "filesys/data_file_table.h"
+
+namespace kvw {
+
+// The one object a front end creates and passes to the core: the library's
+// table, the job and the front end that shows things. There are no globals.
+struct Context {
+    explicit Context(Frontend& fe) : frontend(fe) { InitTable(table); }
+    Context(const Context&) = delete;
+    Context& operator=(const Context&) = delete;
+
+    DataFileTable table;
+    ConversionJob job;
+    Frontend& frontend;
+};
+
+// Shows a non-zero library status in the library error dialog and marks the
+// job's errorShown; does nothing for status 0.
+void ReportLibraryError(Context& context, int status);
+
+// Shows the command error dialog with `message` (also kept in the job's
+// messageText) and marks errorShown.
+void ReportCommandError(Context& context, std::string_view message);
+
+// Shows the slice error dialog and marks errorShown.
+void ReportSliceError(Context& context, std::string_view message);
+
+}  // namespace kvw

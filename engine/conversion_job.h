@@ -1,0 +1,58 @@
+#pragma once
+
+#include <string>
+
+#include "filesys/file_descriptor.h"
+
+namespace kvw {
+
+enum class ConversionKind : int {
+    k3D3D = 0,      // cube to cube
+    k2D2D = 1,      // image to image
+    k3DSlices = 2,  // cube to a set of 2-D slices
+    kSlices3D = 3,  // set of 2-D slices to cube
+};
+
+// The decoded command and the run state shared by the command layer, the engine
+// and the front ends. Text fields are unbounded strings: names and commands of
+// any length are kept whole.
+struct ConversionJob {
+    // Decoded command.
+    std::string commandText;
+    ConversionKind conversionKind = ConversionKind::k3D3D;
+    std::string kindWord;
+    std::string kindLabel;
+    int tin = 0;
+    int tout = 0;
+    std::string fin;
+    std::string fout;
+    int lx = 0;
+    int ly = 0;
+    int nc = 0;
+    int first = 1;
+    int cfht = 0;
+    float a = 1.0f;
+    float b = 0.0f;
+    std::string defaultDirectory;
+
+    // Run state.
+    int macroMode = 0;
+    int stopRequested = 0;
+    int errorShown = 0;
+    std::string messageText;
+    std::string commentText;
+    int inputByChannels = 0;
+    int outputByChannels = 0;
+    int inputFileKind = 0;
+    int inputLx = 0;
+    int inputLy = 0;
+    int inputLz = 0;
+    int rawDims = 0;
+    FileDescriptor rawInputHandle;
+    FileDescriptor rawOutputHandle;
+    std::string macroPath;
+    std::string macroFileName;
+    int decodeResult = 0;
+};
+
+}  // namespace kvw

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <string_view>
+
+namespace kvw {
+
+struct ConversionJob;
+
+// The progress window's text fields.
+enum class ProgressField {
+    kInputFile,       // kept, never visible
+    kOutputFile,
+    kTranslationType,
+    kDimensions,
+    kMacroCommand,
+    kStatus,          // the status line, "Decoding the macro...", "Terminated" ...
+    kDoneLines,
+    kDoneChannels,
+    kDonePercent,
+    kTimeEstimated,
+    kTimeElapsed,
+    kTimeRemaining,
+};
+
+// The progress window's controls that the core shows and hides.
+enum class ProgressControl { kOkButton, kAbortButton, kSecondBar };
+
+enum class StatusColour { kYellow, kGreen, kRed };
+
+// Everything the core asks of a person goes through here: the GUI implements it
+// with widgets, the command line on the terminal, the tests as a recorder. The
+// core never shows anything itself, so it builds and runs without a window system.
+class Frontend {
+public:
+    virtual ~Frontend() = default;
+
+    // Progress window.
+    virtual void ShowProgressWindow() = 0;   // not modal
+    virtual void CloseProgressWindow() = 0;
+    virtual void SetProgressText(ProgressField field, std::string_view text) = 0;
+    virtual void SetProgressBar(int bar, int percent) = 0;  // bar 1 or 2, 0..100
+    virtual void SetProgressControlVisible(ProgressControl control, bool visible) = 0;
+    virtual void SetStatusColour(StatusColour colour) = 0;
+    virtual void RepaintProgress() = 0;
+
+    // Handles what the user did meanwhile; Abort (or closing the progress
+    // window, or Ctrl-C on a terminal) sets the job's stopRequested.
+    virtual void ProcessPendingEvents(ConversionJob& job) = 0;
+
+    // Modal dialogs, each showing the text exactly as given. Callers use the
+    // Report* helpers, which also mark the job's errorShown.
+    virtual void ShowLibraryError(std::string_view message) = 0;
+    virtual void ShowCommandError(std::string_view message) = 0;
+    virtual void ShowSliceError(std::string_view message) = 0;
+    virtual void ShowZynLimitation() = 0;
+
+    // The program is to end once control returns to its event loop.
+    virtual void RequestQuit() = 0;
+};
+
+}  // namespace kvw

@@ -1,0 +1,62 @@
+#include "filesys/data_file_table.h"
+
+#include <bit>
+
+namespace kvw {
+
+namespace {
+// These three are stored in files by earlier versions with exactly these bits.
+constexpr float kHalphaAngstrom = std::bit_cast<float>(std::uint32_t{0x45CD163Du});  // 6562.78
+constexpr float kResetInterfringe = std::bit_cast<float>(std::uint32_t{0x4103851Fu});  // 8.22
+}  // namespace
+
+int FileSlot::Handle() const {
+    if (fits != nullptr) return 100;
+    return file.IsOpen() ? file.Get() : -1;
+}
+
+void ResetSlot(DataFileTable& table, int slot) {
+    if (!DataFileTable::ValidSlot(slot)) return;
+    FileSlot& s = table.Slot(slot);
+    s.nbdim = 0;
+    s.kind = 0;
+    s.byChannels = 0;
+    s.dataLength = 0;
+    s.id.fill(' ');
+    s.lx = s.ly = s.lz = 0;
+    s.scale = 1.0f;
+    s.ix0 = s.iy0 = 0;
+    s.zoom = 1.0f;
+    s.modevis = 0;
+    s.thrhld = 0.0f;
+    s.step = 0.0f;
+    s.nbiso = 0;
+    s.pal = 1;
+    s.xl1 = kHalphaAngstrom;
+    s.xil = kResetInterfringe;
+    s.vr0 = 0.0f;
+    s.corrv = 0.0f;
+    s.p0 = 793.0f;
+    s.xlp0 = kHalphaAngstrom;
+    s.xl0 = kHalphaAngstrom;
+    s.vr1 = 0.0f;
+    s.xik = 283.0f;
+}
+
+void InitTable(DataFileTable& table) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        ResetSlot(table, slot);
+        FileSlot& s = table.Slot(slot);
+        s.file.Reset();
+        s.fits.reset();
+        s.comment.clear();
+        s.fileName.clear();
+        s.buffersAssigned = false;
+        s.swapped = 0;
+    }
+    table.blank = BlankValue;
+    table.lastStatus = 0;
+    table.currentSlot = 0;
+}
+
+}  // namespace kvw

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+// The two codes that name a file type: FormatCode is what users and macro lines
+// give (tin=, tout=), FileKind is how the library stores a file in a slot.
+namespace kvw {
+
+using FormatCode = int;
+
+enum class FileKind : int {
+    kNative = 0,     // float32, either byte order
+    kOldInt16 = 1,   // 16-bit integers with an ASCII parameter file
+    kFitsFloat32 = 2,  // BITPIX -32; when opening, any FITS
+    kFitsFloat64 = 3,
+    kFitsInt8 = 4,
+    kFitsInt16 = 5,
+    kFitsInt32 = 6,
+    kFitsOther = 7,  // any other BITPIX, reading only
+    kZynOld = 11,
+    kZynNew = 12,
+    kZynCcdFloat = 13,  // named by the information page, produced by nothing
+    kZynOther = 14,
+};
+
+inline constexpr int kFormatCodeCount = 24;
+inline constexpr int kMax3DInputCode = 13;
+inline constexpr int kMax2DInputCode = 11;
+inline constexpr int kMaxOutputCode = 23;
+
+// Marks an output code that the library does not store (raw binary and IDL).
+inline constexpr int kNoLibraryKind = 19;
+
+// The output tables: library kind (or kNoLibraryKind) and cube ordering of each
+// output code 0..23. Codes 22 and 23 are kind 0 with the slot's swapped flag set.
+inline constexpr int kOutputFileKind[kFormatCodeCount] = {
+    0, 1, 12, 2, 2, 0, 19, 19, 19, 19, 19, 19, 19, 19, 3, 3, 4, 4, 5, 5, 6, 6, 0, 0};
+inline constexpr int kOutputByChannels[kFormatCodeCount] = {
+    0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
+
+inline constexpr bool IsRawCode(FormatCode code) { return code >= 6 && code <= 13; }
+inline constexpr bool IsSwappedNativeOutput(FormatCode code) { return code == 22 || code == 23; }
+
+// Whether a file of the kind that type detection found may be read as input code
+// `tin`. Raw codes are never examined and always pass; an unknown code never does.
+[[nodiscard]] bool InputCodeAcceptsKind(FormatCode tin, int fileKind);
+
+// Whether the input ordering of code `tin` is by channels (3-D catalogue).
+[[nodiscard]] bool InputByChannels(FormatCode tin);
+
+// Raw binary layout of codes 6..13: element size in bytes and byte order.
+struct RawLayout {
+    int elementBytes;  // 2 for int16, 4 for float32
+    bool bigEndian;    // the "Unix" codes
+    bool byChannels;
+};
+[[nodiscard]] std::optional<RawLayout> RawLayoutOf(FormatCode code);
+
+// Which codes the 2-D catalogue uses; the others are "not used" for images and
+// slice sets (the decoder still accepts them, only the ranges are checked there).
+[[nodiscard]] bool Is2DInputCode(FormatCode code);
+[[nodiscard]] bool Is2DOutputCode(FormatCode code);
+
+// A short description of a code for listings, such as "FITS -32 by channels";
+// empty when the code is outside the catalogue (or not an input, for inputs).
+[[nodiscard]] std::string_view DescribeInputCode(FormatCode code);
+[[nodiscard]] std::string_view DescribeOutputCode(FormatCode code);
+
+// The name the file information page gives a kind; empty for kinds without one.
+[[nodiscard]] std::string_view FileKindName(int fileKind);
+
+}  // namespace kvw

@@ -1,0 +1,106 @@
+#include <gtest/gtest.h>
+
+#include "filesys/format_catalogue.h"
+
+namespace kvw {
+namespace {
+
+struct OutputCase {
+    int code;
+    int kind;
+    int byChannels;
+};
+
+// The 3-D output catalogue: what each tout= code is stored as.
+const OutputCase kOutputs[] = {
+    {0, 0, 0},   {1, 1, 0},   {2, 12, 1},  {3, 2, 0},   {4, 2, 1},   {5, 0, 1},
+    {6, 19, 0},  {7, 19, 0},  {8, 19, 1},  {9, 19, 1},  {10, 19, 0}, {11, 19, 0},
+    {12, 19, 1}, {13, 19, 1}, {14, 3, 0},  {15, 3, 1},  {16, 4, 0},  {17, 4, 1},
+    {18, 5, 0},  {19, 5, 1},  {20, 6, 0},  {21, 6, 1},  {22, 0, 0},  {23, 0, 1},
+};
+
+TEST(FormatCatalogueTest, OutputTables) {
+    for (const auto& c : kOutputs) {
+        EXPECT_EQ(kOutputFileKind[c.code], c.kind) << c.code;
+        EXPECT_EQ(kOutputByChannels[c.code], c.byChannels) << c.code;
+        EXPECT_FALSE(DescribeOutputCode(c.code).empty()) << c.code;
+    }
+    EXPECT_TRUE(DescribeOutputCode(24).empty());
+    EXPECT_TRUE(IsSwappedNativeOutput(22));
+    EXPECT_TRUE(IsSwappedNativeOutput(23));
+    EXPECT_FALSE(IsSwappedNativeOutput(0));
+}
+
+TEST(FormatCatalogueTest, InputCheckAgainstDetectedKind) {
+    struct Case {
+        int tin;
+        int kind;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {0, 0, true},   {0, 1, false},  {5, 0, true},   {5, 2, false}, {1, 1, true},  {1, 0, false},
+        {2, 11, true},  {2, 12, true},  {2, 15, true},  {2, 10, false}, {2, 16, false},
+        {3, 2, true},   {3, 6, true},   {3, 7, false},  {4, 4, true},  {4, 0, false},
+        // Raw inputs are never examined.
+        {6, 293, true}, {9, 0, true},   {13, 1, true},
+        {14, 2, false}, {-1, 0, false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(InputCodeAcceptsKind(c.tin, c.kind), c.accepted) << c.tin << "/" << c.kind;
+}
+
+TEST(FormatCatalogueTest, RawLayouts) {
+    struct Case {
+        int code;
+        int bytes;
+        bool bigEndian;
+        bool byChannels;
+    };
+    const Case cases[] = {
+        {6, 2, false, false}, {7, 4, false, false}, {8, 2, false, true},  {9, 4, false, true},
+        {10, 2, true, false}, {11, 4, true, false}, {12, 2, true, true},  {13, 4, true, true},
+    };
+    for (const auto& c : cases) {
+        const auto layout = RawLayoutOf(c.code);
+        ASSERT_TRUE(layout.has_value()) << c.code;
+        EXPECT_EQ(layout->elementBytes, c.bytes) << c.code;
+        EXPECT_EQ(layout->bigEndian, c.bigEndian) << c.code;
+        EXPECT_EQ(layout->byChannels, c.byChannels) << c.code;
+        EXPECT_EQ(InputByChannels(c.code), c.byChannels) << c.code;
+    }
+    EXPECT_FALSE(RawLayoutOf(5).has_value());
+    EXPECT_FALSE(RawLayoutOf(14).has_value());
+}
+
+TEST(FormatCatalogueTest, TwoDimensionalCatalogueIsASubset) {
+    const int inputs[] = {0, 1, 3, 6, 7, 10, 11};
+    const int outputs[] = {0, 1, 3, 6, 7, 10, 11, 14, 16, 18, 20, 22};
+    int inputCount = 0;
+    int outputCount = 0;
+    for (int code = -1; code <= 24; ++code) {
+        inputCount += Is2DInputCode(code);
+        outputCount += Is2DOutputCode(code);
+    }
+    EXPECT_EQ(inputCount, 7);
+    EXPECT_EQ(outputCount, 12);
+    for (int code : inputs) EXPECT_TRUE(Is2DInputCode(code)) << code;
+    for (int code : outputs) EXPECT_TRUE(Is2DOutputCode(code)) << code;
+    for (int code : {2, 4, 5, 8, 9, 12, 13}) EXPECT_FALSE(Is2DInputCode(code)) << code;
+}
+
+TEST(FormatCatalogueTest, KindNames) {
+    EXPECT_EQ(FileKindName(0), "KORVAw PC");
+    EXPECT_EQ(FileKindName(1), "KORVA old (DUVO2/DUVO3)");
+    EXPECT_EQ(FileKindName(2), "FITS -32 (float)");
+    EXPECT_EQ(FileKindName(3), "FITS -64 (float)");
+    EXPECT_EQ(FileKindName(4), "FITS 8 (integer)");
+    EXPECT_EQ(FileKindName(5), "FITS 16 (integer)");
+    EXPECT_EQ(FileKindName(6), "FITS 32(integer)");
+    EXPECT_EQ(FileKindName(11), "Zyn VME old");
+    EXPECT_EQ(FileKindName(12), "Zyn Sun new");
+    EXPECT_EQ(FileKindName(13), "Zyn CCD float");
+    EXPECT_EQ(FileKindName(14), "Zyn other");
+    EXPECT_TRUE(FileKindName(7).empty());
+}
+
+}  // namespace
+}  // namespace kvw

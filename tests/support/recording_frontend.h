@@ -1,0 +1,63 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "engine/conversion_job.h"
+#include "engine/frontend.h"
+
+namespace kvw::test {
+
+// Records what the core asked of the front end, so tests can assert on the
+// dialogs shown and the progress window's last state. `onEvents` runs at each
+// ProcessPendingEvents call: a test presses Abort there.
+class RecordingFrontend : public Frontend {
+public:
+    struct Dialog {
+        std::string which;  // "library", "command", "slice", "zyn"
+        std::string text;
+    };
+
+    void ShowProgressWindow() override { progressShown = true; }
+    void CloseProgressWindow() override { progressShown = false; }
+    void SetProgressText(ProgressField field, std::string_view text) override { texts[field] = text; }
+    void SetProgressBar(int bar, int percent) override { bars[bar] = percent; }
+    void SetProgressControlVisible(ProgressControl control, bool visible) override { visible_[control] = visible; }
+    void SetStatusColour(StatusColour colour) override { statusColour = colour; }
+    void RepaintProgress() override { ++repaints; }
+    void ProcessPendingEvents(ConversionJob& job) override {
+        ++eventPumps;
+        if (onEvents) onEvents(job, eventPumps);
+    }
+    void ShowLibraryError(std::string_view message) override { dialogs.push_back({"library", std::string(message)}); }
+    void ShowCommandError(std::string_view message) override { dialogs.push_back({"command", std::string(message)}); }
+    void ShowSliceError(std::string_view message) override { dialogs.push_back({"slice", std::string(message)}); }
+    void ShowZynLimitation() override { dialogs.push_back({"zyn", {}}); }
+    void RequestQuit() override { quitRequested = true; }
+
+    [[nodiscard]] std::string Text(ProgressField field) const {
+        auto it = texts.find(field);
+        return it == texts.end() ? std::string() : it->second;
+    }
+    [[nodiscard]] bool Visible(ProgressControl control) const {
+        auto it = visible_.find(control);
+        return it != visible_.end() && it->second;
+    }
+
+    bool progressShown = false;
+    std::map<ProgressField, std::string> texts;
+    std::map<int, int> bars;
+    StatusColour statusColour = StatusColour::kGreen;
+    int repaints = 0;
+    int eventPumps = 0;
+    std::vector<Dialog> dialogs;
+    bool quitRequested = false;
+    std::function<void(ConversionJob&, int)> onEvents;
+
+private:
+    std::map<ProgressControl, bool> visible_;
+};
+
+}  // namespace kvw::test
