@@ -1,5 +1,6 @@
 #include "filesys/data_file_table.h"
 
+#include <algorithm>
 #include <bit>
 
 namespace kvw {
@@ -13,6 +14,15 @@ constexpr float kResetInterfringe = std::bit_cast<float>(std::uint32_t{0x4103851
 int FileSlot::Handle() const {
     if (fits != nullptr) return 100;
     return file.IsOpen() ? file.Get() : -1;
+}
+
+std::array<char, kNativeCommentBytes> CommentBuffer(const std::string& comment) {
+    std::array<char, kNativeCommentBytes> buffer;
+    buffer.fill(' ');
+    const std::size_t length = std::min(comment.size(), buffer.size() - 1);
+    std::copy_n(comment.begin(), length, buffer.begin());
+    buffer[length] = '\0';
+    return buffer;
 }
 
 void ResetSlot(DataFileTable& table, int slot) {

@@ -78,6 +78,11 @@ struct DataFileTable {
     const FileSlot& Slot(int slot) const { return slots[static_cast<std::size_t>(slot)]; }
 };
 
+// The comment as the formats store it: 128 characters, spaces, with at most 127
+// characters of the text and a zero byte at the start. Native files keep it whole;
+// FITS headers take it 32 characters at a time.
+[[nodiscard]] std::array<char, kNativeCommentBytes> CommentBuffer(const std::string& comment);
+
 // Resets every slot to the defaults, closes whatever is open and sets the blank
 // value. Called once per table before any other operation.
 void InitTable(DataFileTable& table);
