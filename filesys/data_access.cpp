@@ -1,0 +1,420 @@
+#include "filesys/data_access.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <vector>
+
+#include "filesys/byte_order.h"
+#include "filesys/file_io.h"
+#include "filesys/file_names.h"
+#include "filesys/native_format.h"
+#include "filesys/old_format.h"
+#include "filesys/status_codes.h"
+
+namespace kvw {
+namespace {
+
+constexpr float kHalphaAngstrom = std::bit_cast<float>(std::uint32_t{0x45CD163Du});   // 6562.78
+constexpr float kAssignInterfringe = std::bit_cast<float>(std::uint32_t{0x41038D50u});  // 8.222
+
+bool IsNativeOrOldKind(int kind) { return kind == 0 || kind == 1; }
+
+void SetBuffers(FileSlot& slot, const std::string& comment, const std::string& name) {
+    slot.comment = comment;
+    slot.fileName = name;
+    slot.buffersAssigned = true;
+}
+
+// The codes of one data operation's family.
+struct TransferCodes {
+    int badSlot;
+    int cannotSeek;
+    int cannotTransfer;
+};
+constexpr TransferCodes kRead2DCodes{kRead2DBadSlot, kRead2DCannotSeek, kRead2DCannotRead};
+constexpr TransferCodes kWrite2DCodes{kWrite2DBadSlot, kWrite2DCannotSeek, kWrite2DCannotWrite};
+constexpr TransferCodes kRead3DCodes{kRead3DBadSlot, kRead3DCannotSeek, kRead3DCannotRead};
+constexpr TransferCodes kWrite3DCodes{kWrite3DBadSlot, kWrite3DCannotSeek, kWrite3DCannotWrite};
+
+// Where a line or a spectrum starts, counted in values from the first one.
+struct Position {
+    std::int64_t valueIndex;
+};
+
+enum class OldBlanks { kKeep, kMapToBlank };
+
+int ReadValues(FileSlot& slot, Position at, int count, float* values, const TransferCodes& codes, OldBlanks blanks) {
+    if (count < 0) return codes.cannotTransfer;
+    const auto n = static_cast<std::size_t>(count);
+    const int fd = slot.file.Get();
+    if (slot.kind == static_cast<int>(FileKind::kNative)) {
+        if (!SeekIfNeeded(fd, at.valueIndex * 4)) return codes.cannotSeek;
+        if (!ReadExact(fd, values, n * 4)) return codes.cannotTransfer;
+        // Native values are little-endian, or all reversed in a swapped file.
+        auto* bytes = reinterpret_cast<std::uint8_t*>(values);
+        const bool bigEndian = slot.swapped == 1;
+        if (bigEndian || std::endian::native != std::endian::little) {
+            for (std::size_t i = 0; i < n; ++i) values[i] = std::bit_cast<float>(LoadU32(bytes + 4 * i, bigEndian));
+        }
+        return kOk;
+    }
+    if (slot.kind == static_cast<int>(FileKind::kOldInt16)) {
+        if (!SeekIfNeeded(fd, at.valueIndex * 2)) return codes.cannotSeek;
+        std::vector<std::uint8_t> work(n * 2);
+        if (!ReadExact(fd, work.data(), work.size())) return codes.cannotTransfer;
+        for (std::size_t i = 0; i < n; ++i) {
+            const auto v = static_cast<std::int16_t>(LoadU16(&work[2 * i], false));
+            values[i] = (blanks == OldBlanks::kMapToBlank && v < kOldBlankLimit) ? BlankValue : static_cast<float>(v);
+        }
+        return kOk;
+    }
+    return codes.cannotTransfer;
+}
+
+int WriteValues(FileSlot& slot, Position at, int count, float* values, const TransferCodes& codes) {
+    if (count < 0) return codes.cannotTransfer;
+    const auto n = static_cast<std::size_t>(count);
+    const int fd = slot.file.Get();
+    if (slot.kind == static_cast<int>(FileKind::kNative)) {
+        if (!SeekIfNeeded(fd, at.valueIndex * 4)) return codes.cannotSeek;
+        // Swapped files are written by reversing the caller's array in place;
+        // callers have always seen it come back reversed.
+        if (slot.swapped == 1) std::for_each(values, values + n, ReverseFloatBytes);
+        if constexpr (std::endian::native == std::endian::little) {
+            if (!WriteExact(fd, values, n * 4)) return codes.cannotTransfer;
+        } else {
+            std::vector<std::uint8_t> bytes(n * 4);
+            for (std::size_t i = 0; i < n; ++i) StoreU32(&bytes[4 * i], std::bit_cast<std::uint32_t>(values[i]), false);
+            if (!WriteExact(fd, bytes.data(), bytes.size())) return codes.cannotTransfer;
+        }
+        return kOk;
+    }
+    if (slot.kind == static_cast<int>(FileKind::kOldInt16)) {
+        if (!SeekIfNeeded(fd, at.valueIndex * 2)) return codes.cannotSeek;
+        std::vector<std::uint8_t> work(n * 2);
+        for (std::size_t i = 0; i < n; ++i) StoreU16(&work[2 * i], static_cast<std::uint16_t>(OldInt16FromFloat(values[i])), false);
+        if (!WriteExact(fd, work.data(), work.size())) return codes.cannotTransfer;
+        return kOk;
+    }
+    return codes.cannotTransfer;
+}
+
+Position LinePosition(const FileSlot& slot, int line) { return {std::int64_t{line} * slot.lx}; }
+
+Position SpectrumPosition(const FileSlot& slot, int x, int y) {
+    return {(std::int64_t{y} * slot.lx + x) * slot.lz};
+}
+
+// Coordinates outside the cube read or write its nearest edge pixel.
+void ClampToCube(const FileSlot& slot, int& x, int& y) {
+    x = std::clamp(x, 0, std::max(slot.lx - 1, 0));
+    y = std::clamp(y, 0, std::max(slot.ly - 1, 0));
+}
+
+int DeleteDataFile(const std::string& name) { return RemoveFileIfPresent(name) ? kOk : -1; }
+
+}  // namespace
+
+int Assign2D(DataFileTable& table, int slotNumber, int lx, int ly, const std::string& comment, const std::string& name) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kAssign2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    s.nbdim = 2;
+    s.lx = lx;
+    s.ly = ly;
+    s.lz = 1;
+    s.scale = 1.0f;
+    s.ix0 = 1;
+    s.iy0 = 1;
+    s.zoom = 1.0f;
+    s.modevis = 0;
+    s.thrhld = 0.0f;
+    s.step = 1.0f;
+    s.nbiso = 1000;
+    s.pal = 1;
+    SetBuffers(s, comment, MakeFileName(name));
+    return kOk;
+}
+
+int Assign2DFull(DataFileTable& table, int slotNumber, int lx, int ly, int modevis, float thrhld, float step, int nbiso,
+                 float scale, int ix0, int iy0, float zoom, int pal, const std::string& comment,
+                 const std::string& name) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kAssign2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    s.nbdim = 2;
+    s.lx = lx;
+    s.ly = ly;
+    s.lz = 1;
+    s.modevis = modevis;
+    s.thrhld = thrhld;
+    s.step = step;
+    s.nbiso = nbiso;
+    s.scale = scale;
+    s.ix0 = ix0;
+    s.iy0 = iy0;
+    s.zoom = zoom;
+    s.pal = pal;
+    SetBuffers(s, comment, MakeFileName(name));
+    return kOk;
+}
+
+int Assign3D(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, const std::string& comment,
+             const std::string& name) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kAssign3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    s.nbdim = 3;
+    s.byChannels = byChannels;
+    s.lx = lx;
+    s.ly = ly;
+    s.lz = lz;
+    s.scale = 1.0f;
+    s.ix0 = 1;
+    s.iy0 = 1;
+    s.zoom = 1.0f;
+    s.xl1 = 6600.0f;
+    s.xil = kAssignInterfringe;
+    s.vr0 = 0.0f;
+    s.corrv = 0.0f;
+    s.p0 = 793.0f;
+    s.xlp0 = kHalphaAngstrom;
+    s.xl0 = kHalphaAngstrom;
+    SetBuffers(s, comment, MakeFileName(name));
+    return kOk;
+}
+
+int Assign3DFull(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, float scale, int ix0,
+                 int iy0, float zoom, float p0, float xlp0, float xl0, float vr0, float corrv, float xl1, float xil,
+                 const std::string& comment, const std::string& name) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kAssign3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    s.nbdim = 3;
+    s.byChannels = byChannels;
+    s.lx = lx;
+    s.ly = ly;
+    s.lz = lz;
+    s.scale = scale;
+    s.ix0 = ix0;
+    s.iy0 = iy0;
+    s.zoom = zoom;
+    s.p0 = p0;
+    s.xlp0 = xlp0;
+    s.xl0 = xl0;
+    s.vr0 = vr0;
+    s.corrv = corrv;
+    s.xl1 = xl1;
+    s.xil = xil;
+    SetBuffers(s, comment, MakeFileName(name));
+    return kOk;
+}
+
+int ModifyParameters(DataFileTable& table, int fromSlot, int toSlot) {
+    if (!DataFileTable::ValidSlot(fromSlot) || !DataFileTable::ValidSlot(toSlot)) return kModifyParamsBadSlot;
+    const FileSlot& from = table.Slot(fromSlot);
+    FileSlot& to = table.Slot(toSlot);
+    to.nbdim = from.nbdim;
+    to.byChannels = from.byChannels;
+    to.lx = from.lx;
+    to.ly = from.ly;
+    to.lz = from.lz;
+    to.id = from.id;
+    to.modevis = from.modevis;
+    to.thrhld = from.thrhld;
+    to.step = from.step;
+    to.nbiso = from.nbiso;
+    to.ix0 = from.ix0;
+    to.iy0 = from.iy0;
+    to.zoom = from.zoom;
+    to.pal = from.pal;
+    to.scale = from.scale;
+    to.p0 = from.p0;
+    to.xlp0 = from.xlp0;
+    to.xl0 = from.xl0;
+    to.vr0 = from.vr0;
+    to.corrv = from.corrv;
+    to.xl1 = from.xl1;
+    to.xil = from.xil;
+    to.vr1 = from.vr1;
+    // Copied too, or a native-to-native conversion would write whatever an
+    // earlier command left in the output slot as the interfringe.
+    to.xik = from.xik;
+    return kOk;
+}
+
+int Assign2DLike(DataFileTable& table, int slotNumber, int fromSlot, const std::string& comment,
+                 const std::string& name) {
+    if (!DataFileTable::ValidSlot(slotNumber) || !DataFileTable::ValidSlot(fromSlot)) return kAssign2DBadSlot;
+    table.currentSlot = slotNumber;
+    if (!table.Slot(fromSlot).InUse()) return kAssign2DSourceNotOpen;
+    (void)ModifyParameters(table, fromSlot, slotNumber);  // both numbers checked above
+    SetBuffers(table.Slot(slotNumber), comment, name);
+    return kOk;
+}
+
+int Assign3DLike(DataFileTable& table, int slotNumber, int fromSlot, int byChannels, const std::string& comment,
+                 const std::string& name) {
+    if (!DataFileTable::ValidSlot(slotNumber) || !DataFileTable::ValidSlot(fromSlot)) return kAssign3DBadSlot;
+    table.currentSlot = slotNumber;
+    if (!table.Slot(fromSlot).InUse()) return kAssign3DSourceNotOpen;
+    (void)ModifyParameters(table, fromSlot, slotNumber);
+    FileSlot& s = table.Slot(slotNumber);
+    s.byChannels = byChannels;
+    SetBuffers(s, comment, name);
+    return kOk;
+}
+
+int ReadParameters(DataFileTable& table, int slotNumber) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kReadParamsBadSlot;
+    table.currentSlot = slotNumber;
+    switch (table.Slot(slotNumber).kind) {
+        case 0: {
+            return ReadNativeParameters(table, slotNumber);
+        }
+        case 1:
+            return ReadOldParameters(table, slotNumber);
+        default:
+            return kOpenWrongType;
+    }
+}
+
+int WriteParameters(DataFileTable& table, int slotNumber) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kWriteParamsBadSlot;
+    table.currentSlot = slotNumber;
+    switch (table.Slot(slotNumber).kind) {
+        case 0:
+            return WriteNativeParameters(table, slotNumber);
+        case 1:
+            return WriteOldParameters(table, slotNumber);
+        default:
+            return kFitsBadBitpix;
+    }
+}
+
+int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, int& lz, int& handle,
+             std::string& comment) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kOpenBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    s.kind = kind;
+    lx = s.lx;
+    ly = s.ly;
+    lz = s.lz;
+    const int assignedLx = s.lx;
+    const int assignedLy = s.ly;
+    const int assignedLz = s.lz;
+
+    if (IsNativeOrOldKind(kind) || kind == 11 || kind == 12) {
+        // Read-write when allowed: inputs are also edited in place (parameter
+        // editor, dump page). Read-only files are opened read-only and their
+        // writes fail; permissions are never changed.
+        const int fd = OpenReadWriteOrReadOnly(s.fileName);
+        if (fd < 0) return kOpenCannotOpen;
+        s.file.Reset(fd);
+        const std::int64_t length = FileLength(fd);
+        if (length < 1) return kOpenNoLength;
+        s.dataLength = length - kNativeBlockBytes - kNativeCommentBytes;
+        handle = fd;
+    } else {
+        return kOpenWrongType;
+    }
+
+    if (const int status = ReadParameters(table, slotNumber); status != kOk) return status;
+    const bool accepted = kind == s.kind || (kind == 2 && s.kind >= 2 && s.kind <= 6);
+    if (!accepted) return kOpenWrongType;
+    comment = s.comment;
+    const bool disagree = assignedLx != s.lx || assignedLy != s.ly || assignedLz != s.lz;
+    lx = s.lx;
+    ly = s.ly;
+    lz = s.lz;
+    return disagree ? kOpenDimensionsDisagree : kOk;
+}
+
+int CreateFile(DataFileTable& table, int slotNumber, int kind, int& handle) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kCreateBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.nbdim == 3 && s.byChannels != 0 && kind == 1) return kCreateOldByChannels;
+    s.kind = kind;
+    if (DeleteDataFile(s.fileName) != kOk) return kCreateCannotDelete;
+    if (!IsNativeOrOldKind(kind)) return kCreateCannotCreate;
+    const int fd = CreateReadWrite(s.fileName);
+    if (fd < 0) return kCreateCannotCreate;
+    s.file.Reset(fd);
+    if (const int status = WriteParameters(table, slotNumber); status != kOk) return status;
+    handle = fd;
+    return kOk;
+}
+
+int CloseFile(DataFileTable& table, int slotNumber, bool deleteFile) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kCloseBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (!s.InUse()) return kOk;
+    s.file.Reset();  // the close result has never been checked for plain files
+    const std::string name = s.fileName;
+    s.comment.clear();
+    s.fileName.clear();
+    s.buffersAssigned = false;
+    if (deleteFile) {
+        if (DeleteDataFile(name) != kOk) return kCloseCannotDelete;
+        // An old-integer file is only whole with its parameter file.
+        std::string parameterName;
+        if (s.kind == static_cast<int>(FileKind::kOldInt16) && OldParameterFileName(name, s.nbdim, parameterName) == kOk &&
+            !RemoveFileIfPresent(parameterName)) {
+            return kCloseCannotDelete;
+        }
+    }
+    return kOk;
+}
+
+int CloseAllFiles(DataFileTable& table) {
+    for (int slot = 0; slot < kSlotCount; ++slot) {
+        if (!table.Slot(slot).InUse()) continue;
+        if (const int status = CloseFile(table, slot, false); status != kOk) return status;
+    }
+    return kOk;
+}
+
+int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kMapToBlank);
+}
+
+int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kKeep);
+}
+
+int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kWrite2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    return WriteValues(s, LinePosition(s, line), count, values, kWrite2DCodes);
+}
+
+int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.byChannels != 0) return kRead3DNotBySpectra;
+    ClampToCube(s, x, y);
+    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, OldBlanks::kKeep);
+}
+
+int WriteSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kWrite3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.byChannels != 0) return kWrite3DNotBySpectra;
+    ClampToCube(s, x, y);
+    return WriteValues(s, SpectrumPosition(s, x, y), count, values, kWrite3DCodes);
+}
+
+}  // namespace kvw

@@ -1,0 +1,85 @@
+#pragma once
+
+#include <string>
+
+#include "filesys/data_file_table.h"
+
+// Assign, open, create, close, read and write: the one interface through which
+// the rest of the program touches native, old-integer and FITS files. Every
+// operation checks its slot number first and returns 0 or a status code.
+namespace kvw {
+
+// Declares an image in a slot with the default parameters (no file touched).
+// Returns 0 or 20.
+[[nodiscard]] int Assign2D(DataFileTable& table, int slot, int lx, int ly, const std::string& comment,
+                           const std::string& name);
+
+// Declares an image with every parameter given. Returns 0 or 20.
+[[nodiscard]] int Assign2DFull(DataFileTable& table, int slot, int lx, int ly, int modevis, float thrhld, float step,
+                               int nbiso, float scale, int ix0, int iy0, float zoom, int pal,
+                               const std::string& comment, const std::string& name);
+
+// Declares a cube with the default parameters. Returns 0 or 30.
+[[nodiscard]] int Assign3D(DataFileTable& table, int slot, int byChannels, int lx, int ly, int lz,
+                           const std::string& comment, const std::string& name);
+
+// Declares a cube with every parameter given; vr1 and xik keep their values.
+// Returns 0 or 30.
+[[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, int byChannels, int lx, int ly, int lz, float scale,
+                               int ix0, int iy0, float zoom, float p0, float xlp0, float xl0, float vr0, float corrv,
+                               float xl1, float xil, const std::string& comment, const std::string& name);
+
+// Declares a file like the one open in `fromSlot`; the name is kept as given.
+// Returns 0, 20 (either number out of range) or 25 (fromSlot not open).
+[[nodiscard]] int Assign2DLike(DataFileTable& table, int slot, int fromSlot, const std::string& comment,
+                               const std::string& name);
+// As Assign2DLike for a cube with the given ordering. Returns 0, 30 or 35.
+[[nodiscard]] int Assign3DLike(DataFileTable& table, int slot, int fromSlot, int byChannels,
+                               const std::string& comment, const std::string& name);
+
+// Copies dimensions, ordering, identification and every parameter from one
+// slot to another (not the kind, the files or the buffers). Returns 0 or 290.
+[[nodiscard]] int ModifyParameters(DataFileTable& table, int fromSlot, int toSlot);
+
+// Opens the existing file assigned to the slot, expecting `kind` (2 meaning any
+// FITS), reads its parameters and checks them. The outputs receive the
+// dimensions read, the handle and the comment. Returns 0, 40..47 (47: the file's
+// dimensions differ from the assigned ones, outputs set anyway), a parameter
+// reader's code, or 1000 + a CFITSIO status.
+[[nodiscard]] int OpenFile(DataFileTable& table, int slot, int kind, int& lx, int& ly, int& lz, int& handle,
+                           std::string& comment);
+
+// Creates the file assigned to the slot as `kind` (an existing file of that name
+// is deleted first) and writes its parameters. Returns 0, 50..53, a parameter
+// writer's code, or 1000 + a CFITSIO status.
+[[nodiscard]] int CreateFile(DataFileTable& table, int slot, int kind, int& handle);
+
+// Closes the slot's file (nothing to do when none is open) and, with
+// `deleteFile`, removes it. Returns 0, 60, 61 or 1000 + a CFITSIO status.
+[[nodiscard]] int CloseFile(DataFileTable& table, int slot, bool deleteFile);
+
+// Closes every open slot in order; returns the first error.
+[[nodiscard]] int CloseAllFiles(DataFileTable& table);
+
+// Read or write the parameters of the slot's open file by its kind.
+// Returns 0, 260 / 270, or the format reader's / writer's code.
+[[nodiscard]] int ReadParameters(DataFileTable& table, int slot);
+[[nodiscard]] int WriteParameters(DataFileTable& table, int slot);
+
+// Image line `line` (0 is the top line): `count` values. Old-integer values
+// below -31999 read as BlankValue, except through ReadLine2DNoBlank. `clamp` is
+// accepted for its callers and changes nothing: a line outside the file fails.
+// Return 0, 90/80, 91/81, 92/82 or 1000 + a CFITSIO status.
+[[nodiscard]] int ReadLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+[[nodiscard]] int ReadLine2DNoBlank(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+// For a swapped native file the values are byte-reversed in `values` itself,
+// which stays reversed after the call.
+[[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+
+// The spectrum of pixel (x, y) of a cube ordered by spectra, coordinates clamped
+// into the cube. Return 0, 100/110, 101/111, 102/112, 103/113 (cube ordered by
+// channels) or 1000 + a CFITSIO status.
+[[nodiscard]] int ReadSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
+[[nodiscard]] int WriteSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
+
+}  // namespace kvw

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Thin, 64-bit-offset wrappers over POSIX file calls, shared by the formats.
+namespace kvw {
+
+// Moves the file position to `offset` unless it is there already, so that
+// sequential lines and spectra cost no seek. False when the position cannot be
+// read or moved (a negative offset included).
+[[nodiscard]] bool SeekIfNeeded(int fd, std::int64_t offset);
+
+// Reads or writes exactly `size` bytes at the current position, retrying short
+// transfers and interruptions. False on error or end of file.
+[[nodiscard]] bool ReadExact(int fd, void* data, std::size_t size);
+[[nodiscard]] bool WriteExact(int fd, const void* data, std::size_t size);
+
+// The file's length in bytes, or -1.
+[[nodiscard]] std::int64_t FileLength(int fd);
+
+// Opens for reading and writing when allowed, otherwise read-only; a file's
+// permissions are never changed to get write access. Returns the descriptor or -1.
+[[nodiscard]] int OpenReadWriteOrReadOnly(const std::string& name);
+
+// Creates (truncating) a file readable and writable by its owner. -1 on failure.
+[[nodiscard]] int CreateReadWrite(const std::string& name);
+
+// Removes a file; a file that does not exist counts as removed.
+[[nodiscard]] bool RemoveFileIfPresent(const std::string& name);
+
+}  // namespace kvw

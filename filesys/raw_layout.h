@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "filesys/format_catalogue.h"
+
+// Raw binary and IDL arrays: values only, no header, int16 or float32, PC
+// (little-endian) or Unix (big-endian) order. The engine reads and writes them
+// directly; these helpers are the one place that knows their layout.
+namespace kvw {
+
+// Byte offsets of the first value (64-bit: cubes pass 2 GiB easily).
+[[nodiscard]] constexpr std::int64_t RawImageLineOffset(int y, int lx, int elementBytes) {
+    return std::int64_t{y} * lx * elementBytes;
+}
+[[nodiscard]] constexpr std::int64_t RawSpectrumOffset(int x, int y, int lx, int lz, int elementBytes) {
+    return (std::int64_t{y} * lx + x) * lz * elementBytes;
+}
+[[nodiscard]] constexpr std::int64_t RawChannelLineOffset(int channel, int y, int lx, int ly, int elementBytes) {
+    return (std::int64_t{channel} * ly + y) * lx * elementBytes;
+}
+
+// A float as a raw int16: clamped to -32768..32767, then truncated toward zero
+// (2.7 gives 2). Unlike the old format this does not round: files written by
+// other tools are read back exactly as they were meant. NaN gives 0.
+[[nodiscard]] std::int16_t RawInt16FromFloat(float value);
+
+// Converts `count` raw values in `bytes` (count * layout.elementBytes bytes) to
+// floats. No value is taken as undefined.
+void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::size_t count, float* values);
+
+// Converts `count` floats to raw values in `bytes`.
+void EncodeRawValues(const RawLayout& layout, const float* values, std::size_t count, std::uint8_t* bytes);
+
+}  // namespace kvw
