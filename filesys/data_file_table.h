@@ -20,9 +20,9 @@ inline constexpr int kOutputSlot = 1;
 inline constexpr int kNativeBlockBytes = 128;
 inline constexpr int kNativeCommentBytes = 128;
 
-// One of the ten file slots. Dimensions and parameters stay after a close until
-// the next assign or reset; the comment and name live from assign to close.
-struct FileSlot {
+// Everything a slot records about its file except the open handles; copyable,
+// so type detection can leave its reserved slot exactly as it found it.
+struct SlotRecord {
     int nbdim = 0;  // 0 unassigned, 2 image, 3 cube
     int kind = 0;   // FileKind as an int: detection yields values outside the enum
     int byChannels = 0;
@@ -51,10 +51,15 @@ struct FileSlot {
     std::string comment;
     std::string fileName;
     bool buffersAssigned = false;  // comment and fileName were set by an assign
-    FileDescriptor file;           // native and old-integer data files
-    FitsHandle fits;               // set while a FITS file is open
     std::int64_t dataLength = 0;   // where a native file's parameter block begins
     int swapped = 0;               // native file in the Unix byte order
+};
+
+// One of the ten file slots. Dimensions and parameters stay after a close until
+// the next assign or reset; the comment and name live from assign to close.
+struct FileSlot : SlotRecord {
+    FileDescriptor file;  // native and old-integer data files
+    FitsHandle fits;      // set while a FITS file is open
 
     // A slot is in use while a file is open in it.
     [[nodiscard]] bool InUse() const { return file.IsOpen() || fits != nullptr; }

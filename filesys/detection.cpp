@@ -1,0 +1,200 @@
+#include "filesys/detection.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "filesys/data_access.h"
+#include "filesys/file_descriptor.h"
+#include "filesys/file_io.h"
+#include "filesys/file_names.h"
+#include "filesys/status_codes.h"
+
+namespace kvw {
+namespace {
+
+constexpr int kFitsKinds[] = {2, 3, 4, 5, 6};
+
+// Puts slot 9 back as it was found, whatever a query did to it.
+class DetectionSlotGuard {
+public:
+    explicit DetectionSlotGuard(DataFileTable& table)
+        : table_(table), saved_(static_cast<const SlotRecord&>(table.Slot(kDetectionSlot))) {}
+    ~DetectionSlotGuard() {
+        (void)CloseFile(table_, kDetectionSlot, false);
+        static_cast<SlotRecord&>(table_.Slot(kDetectionSlot)) = saved_;
+    }
+    DetectionSlotGuard(const DetectionSlotGuard&) = delete;
+    DetectionSlotGuard& operator=(const DetectionSlotGuard&) = delete;
+
+private:
+    DataFileTable& table_;
+    SlotRecord saved_;
+};
+
+bool IsLineCorruption(int status) { return status >= 171 && status <= 179; }
+
+std::string UpperExtension(const std::string& name) {
+    const std::size_t dot = FirstDotOfFileName(name);
+    std::string extension = name.substr(dot + 1, 5);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
+    return extension;
+}
+
+// Data bytes the dimensions need, or -1 when they cannot be a file's.
+std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz, std::int64_t element) {
+    if (lx <= 0 || ly <= 0 || lz <= 0) return -1;
+    constexpr std::int64_t kLimit = std::int64_t{1} << 60;
+    if (lx > kLimit / ly || lx * ly > kLimit / lz / element) return -1;
+    return lx * ly * lz * element;
+}
+
+int OpenForQuery(DataFileTable& table, int kind) {
+    int lx = 0, ly = 0, lz = 0, handle = 0;
+    std::string comment;
+    const int status = OpenFile(table, kDetectionSlot, kind, lx, ly, lz, handle, comment);
+    return status == kOpenDimensionsDisagree ? kOk : status;
+}
+
+}  // namespace
+
+int Get2DParameters(DataFileTable& table, int kind, ImageParameters& p, std::string& comment, std::string& name) {
+    if (table.Slot(kDetectionSlot).InUse()) return kGet2DSlotBusy;
+    const int assigned = Assign2DFull(table, kDetectionSlot, p.lx, p.ly, p.modevis, p.thrhld, p.step, p.nbiso,
+                                      p.scale, p.ix0, p.iy0, p.zoom, p.pal, comment, name);
+    if (assigned != kOk) return assigned;
+    const FileSlot& s = table.Slot(kDetectionSlot);
+    name = s.fileName;
+    int status = OpenForQuery(table, kind);
+    if (status == kOk && s.lz != 1) status = kGet2DNotImage;
+    if (status == kOk) {
+        p.lx = s.lx;
+        p.ly = s.ly;
+        p.modevis = s.modevis;
+        p.thrhld = s.thrhld;
+        p.step = s.step;
+        p.nbiso = s.nbiso;
+        p.ix0 = s.ix0;
+        p.iy0 = s.iy0;
+        p.zoom = s.zoom;
+        p.pal = s.pal;
+        p.scale = s.scale;
+        p.kindFound = s.kind;
+        comment = s.comment;
+    }
+    const int closed = CloseFile(table, kDetectionSlot, false);
+    return status != kOk ? status : closed;
+}
+
+int Get3DParameters(DataFileTable& table, int kind, CubeParameters& p, std::string& comment, std::string& name) {
+    if (table.Slot(kDetectionSlot).InUse()) return kGet3DSlotBusy;
+    const int assigned = Assign3DFull(table, kDetectionSlot, p.byChannels, p.lx, p.ly, p.lz, p.scale, p.ix0, p.iy0,
+                                      p.zoom, p.p0, p.xlp0, p.xl0, p.vr0, p.corrv, p.xl1, p.xil, comment, name);
+    if (assigned != kOk) return assigned;
+    FileSlot& s = table.Slot(kDetectionSlot);
+    s.vr1 = p.vr1;
+    name = s.fileName;
+    int status = OpenForQuery(table, kind);
+    if (status == kOk && s.lz <= 1) status = kGet3DNotCube;
+    if (status == kOk) {
+        p.byChannels = s.byChannels;
+        p.lx = s.lx;
+        p.ly = s.ly;
+        p.lz = s.lz;
+        p.scale = s.scale;
+        p.ix0 = s.ix0;
+        p.iy0 = s.iy0;
+        p.zoom = s.zoom;
+        p.p0 = s.p0;
+        p.xlp0 = s.xlp0;
+        p.xl0 = s.xl0;
+        p.vr0 = s.vr0;
+        p.corrv = s.corrv;
+        p.xl1 = s.xl1;
+        p.vr1 = s.vr1;
+        p.xil = s.xil;
+        p.kindFound = s.kind;
+        comment = s.comment;
+    }
+    const int closed = CloseFile(table, kDetectionSlot, false);
+    return status != kOk ? status : closed;
+}
+
+int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo& info) {
+    if (table.Slot(kDetectionSlot).InUse()) return kFileTypeSlotBusy;
+    const DetectionSlotGuard guard(table);
+
+    std::string name = MakeFileName(givenName);
+    std::int64_t length = -1;
+    {
+        FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        if (!file.IsOpen()) return kOpenCannotOpen;
+        length = FileLength(file.Get());
+        if (!file.Reset() || length < 1) return kFileTypeNoLength;
+    }
+    const std::string extension = UpperExtension(name);
+    const bool fits = extension == "FIT" || extension == "FITS";
+
+    info.lx = 0;
+    info.ly = 0;
+    info.byChannels = 0;
+    info.lz = 1;
+    info.nbdim = 2;
+
+    auto tryImage = [&](int kind, std::int64_t element) -> std::optional<int> {
+        ImageParameters p;
+        std::string comment;
+        std::string queried = name;
+        const int status = Get2DParameters(table, kind, p, comment, queried);
+        if (IsLineCorruption(status)) return status;
+        if (status != kOk) return std::nullopt;
+        info.lx = p.lx;
+        info.ly = p.ly;
+        if (element > 0 && length != DataBytes(p.lx, p.ly, 1, element) + (element == 4 ? 256 : 0)) return std::nullopt;
+        info.kind = p.kindFound;
+        info.comment = comment;
+        return kOk;
+    };
+    auto tryCube = [&](int kind, std::int64_t element) -> std::optional<int> {
+        CubeParameters p;
+        std::string comment;
+        std::string queried = name;
+        const int status = Get3DParameters(table, kind, p, comment, queried);
+        if (IsLineCorruption(status)) return status;
+        if (status != kOk) return std::nullopt;
+        info.lx = p.lx;
+        info.ly = p.ly;
+        info.lz = p.lz;
+        info.byChannels = p.byChannels;
+        if (element > 0 && length != DataBytes(p.lx, p.ly, p.lz, element) + (element == 4 ? 256 : 0)) {
+            return std::nullopt;
+        }
+        info.kind = p.kindFound;
+        info.comment = comment;
+        return kOk;
+    };
+
+    std::optional<int> found;
+    if (extension == "KV2") found = tryImage(0, 4);
+    if (!found && extension == "VK2") found = tryImage(1, 2);
+    for (int kind : kFitsKinds) {
+        if (found || !fits) break;
+        found = tryImage(kind, 0);
+    }
+    if (!found) info.nbdim = 3;
+    if (!found && extension == "KV3") found = tryCube(0, 4);
+    if (!found && extension == "VK3") found = tryCube(1, 2);
+    for (int kind : kFitsKinds) {
+        if (found || !fits) break;
+        found = tryCube(kind, 0);
+    }
+    if (!found) return kFileTypeUnknown;
+    if (*found == kOk) info.swapped = table.Slot(kDetectionSlot).swapped;
+    return *found;
+}
+
+}  // namespace kvw

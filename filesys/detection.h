@@ -1,0 +1,74 @@
+#pragma once
+
+#include <string>
+
+#include "filesys/data_file_table.h"
+
+// Type detection and parameter queries. They work in the reserved slot 9, which
+// they leave as they found it, and refuse to run while it is in use.
+namespace kvw {
+
+struct FileTypeInfo {
+    std::string comment;
+    int kind = 0;
+    int nbdim = 2;
+    int byChannels = 0;
+    int lx = 0;
+    int ly = 0;
+    int lz = 1;
+    int swapped = 0;
+};
+
+// Identifies a data file by its extension and contents. Returns 0, 291 (slot 9
+// busy), 41 (cannot open), 292 (no length), 293 (not identified), or 171..179
+// when an old-format parameter file is corrupt. `info` keeps what a test that
+// found the file but failed its length check set.
+[[nodiscard]] int GetFileType(DataFileTable& table, const std::string& name, FileTypeInfo& info);
+
+// Image parameters, in and out: values passed in come back unchanged where the
+// file's format does not store them.
+struct ImageParameters {
+    int lx = 0;
+    int ly = 0;
+    int modevis = 0;
+    float thrhld = 0.0f;
+    float step = 1.0f;
+    int nbiso = 0;
+    int ix0 = 0;
+    int iy0 = 0;
+    float zoom = 1.0f;
+    int pal = 1;
+    float scale = 1.0f;
+    int kindFound = 0;  // out: the kind after reading (FITS: from BITPIX)
+};
+
+struct CubeParameters {
+    int byChannels = 0;
+    int lx = 0;
+    int ly = 0;
+    int lz = 0;
+    float scale = 1.0f;
+    int ix0 = 0;
+    int iy0 = 0;
+    float zoom = 1.0f;
+    float p0 = 0.0f;
+    float xlp0 = 0.0f;
+    float xl0 = 0.0f;
+    float vr0 = 0.0f;
+    float corrv = 0.0f;
+    float xl1 = 0.0f;
+    float vr1 = 0.0f;
+    float xil = 0.0f;
+    int kindFound = 0;
+};
+
+// Reads every parameter of an image / cube of the expected kind. `name` is in
+// and out (it gets a "." when it has none). Return 0, 241 / 251 (slot 9 busy),
+// 242 (not an image: lz above 1) / 252 (not a cube: lz of 1), or a code of the
+// assign and OpenFile other than 47, which counts as success.
+[[nodiscard]] int Get2DParameters(DataFileTable& table, int kind, ImageParameters& parameters, std::string& comment,
+                                  std::string& name);
+[[nodiscard]] int Get3DParameters(DataFileTable& table, int kind, CubeParameters& parameters, std::string& comment,
+                                  std::string& name);
+
+}  // namespace kvw
