@@ -5,6 +5,9 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "filesys/data_access.h"
+#include "filesys/status_codes.h"
+#include "support/temp_dir.h"
 
 namespace kvw {
 namespace {
@@ -58,6 +61,62 @@ TEST(CliTest, ExitStatuses) {
             EXPECT_EQ(r.err, c.err) << shown;
         }
     }
+}
+
+TEST(CliTest, InfoOnASwappedNativeCube) {
+    test::TempDir dir;
+    const std::string name = dir.Path("CUBE.KV3");
+    DataFileTable table;
+    InitTable(table);
+    ASSERT_EQ(Assign3D(table, 1, 1, 6, 5, 4, "NGC \"7331\"", name), kOk);
+    table.Slot(1).swapped = 1;
+    table.Slot(1).xik = 281.5f;
+    int handle = 0;
+    ASSERT_EQ(CreateFile(table, 1, 0, handle), kOk);
+    ASSERT_EQ(CloseFile(table, 1, false), kOk);
+
+    const CliResult text = RunKvwft({"info", name.c_str()});
+    EXPECT_EQ(text.status, 0) << text.err;
+    EXPECT_EQ(text.out, "File name: " + name +
+                            "\nFile type: KORVAw Unix (swapped)\nNb dim: 3\nDimensions: X: 6   Y: 5   Z: 4\n"
+                            "3D order: by channels\nComment: NGC \"7331\"\nIdentification:         \n"
+                            "scale: 1.000000\nix0: 1\niy0: 1\nzoom: 1.000000\nxl1: 6600.000000\nxil: 8.222000\n"
+                            "vr0: 0.000000\ncorrv: 0.000000\np0: 793.000000\nxlp0: 6562.779785\nxl0: 6562.779785\n"
+                            "vr1: 0.000000\nxik: 281.500000\n");
+
+    const CliResult json = RunKvwft({"info", "--json", name.c_str()});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("\"type\": \"KORVAw Unix (swapped)\", \"kind\": 0, \"swapped\": true, \"nbdim\": 3"),
+              std::string::npos)
+        << json.out;
+    EXPECT_NE(json.out.find("\"comment\": \"NGC \\\"7331\\\"\""), std::string::npos) << json.out;
+    EXPECT_NE(json.out.find("\"xik\": 281.5}}"), std::string::npos) << json.out;
+
+    const CliResult missing = RunKvwft({"info", dir.Path("NONE.KV3").c_str()});
+    EXPECT_EQ(missing.status, 1);
+    EXPECT_EQ(missing.err, "KVE41 Open file : cannot open file\n");
+    test::WriteBytes(dir.Path("X.TXT"), "x");
+    EXPECT_EQ(RunKvwft({"info", dir.Path("X.TXT").c_str()}).err,
+              "KVE293 Get file type : cannot identify the data file type\n");
+}
+
+TEST(CliTest, HeaderListsRawCardsUpToEnd) {
+    test::TempDir dir;
+    auto card = [](std::string text) {
+        text.resize(80, ' ');
+        return text;
+    };
+    const std::string header = card("SIMPLE  =                    T") + card("BITPIX  =                   16") +
+                               card("END") + card("AFTER END");
+    test::WriteBytes(dir.Path("H.FITS"), header + std::string(2880 - header.size(), ' '));
+    const CliResult r = RunKvwft({"header", dir.Path("H.FITS").c_str()});
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, card("SIMPLE  =                    T") + "\n" + card("BITPIX  =                   16") + "\n" +
+                         card("END") + "\n");
+    // Without END: up to the last whole card.
+    test::WriteBytes(dir.Path("T.FITS"), card("SIMPLE  =                    T") + "partial");
+    EXPECT_EQ(RunKvwft({"header", dir.Path("T.FITS").c_str()}).out, card("SIMPLE  =                    T") + "\n");
+    EXPECT_EQ(RunKvwft({"header", dir.Path("NONE.FITS").c_str()}).status, 1);
 }
 
 }  // namespace
