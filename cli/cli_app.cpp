@@ -2,14 +2,13 @@
 
 #include <CLI/CLI.hpp>
 
-#include <cmath>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "cli/inspect_commands.h"
 #include "cli/terminal_frontend.h"
 #include "command/decoder.h"
-#include "command/file_information.h"
 #include "engine/context.h"
 #include "filesys/format_catalogue.h"
 #include "filesys/status_codes.h"
@@ -56,102 +55,6 @@ int RunCommand(const std::string& command, std::ostream& out, std::ostream& err)
     return kExitOk;
 }
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
-}
-
-std::string JsonNumber(const FileParameter& p) {
-    if (p.isInteger) return std::to_string(static_cast<long long>(p.value));
-    if (!std::isfinite(p.value)) return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", p.value);
-    return text;
-}
-
-// Integers with "%d" and floats with "%f", as the parameter editor shows them.
-std::string ParameterText(const FileParameter& p) {
-    char text[64];
-    if (p.isInteger) {
-        std::snprintf(text, sizeof text, "%d", static_cast<int>(p.value));
-    } else {
-        std::snprintf(text, sizeof text, "%f", p.value);
-    }
-    return text;
-}
-
-void PrintInformation(const FileInformation& info, std::ostream& out) {
-    const FileTypeInfo& t = info.type;
-    out << "File name: " << info.name << '\n'
-        << "File type: " << info.typeName << '\n'
-        << "Nb dim: " << t.nbdim << '\n'
-        << "Dimensions: " << info.dimensionsText << '\n';
-    if (t.nbdim == 3) out << "3D order: " << info.orderName << '\n';
-    out << "Comment: " << t.comment << '\n';
-    if (!info.identification.empty()) out << "Identification: " << info.identification << '\n';
-    for (const auto& p : info.parameters) out << p.name << ": " << ParameterText(p) << '\n';
-}
-
-void PrintInformationJson(const FileInformation& info, std::ostream& out) {
-    const FileTypeInfo& t = info.type;
-    out << "{\"file\": " << JsonString(info.name) << ", \"type\": " << JsonString(info.typeName)
-        << ", \"kind\": " << t.kind << ", \"swapped\": " << (t.swapped != 0 ? "true" : "false")
-        << ", \"nbdim\": " << t.nbdim << ", \"dimensions\": " << JsonString(info.dimensionsText)
-        << ", \"lx\": " << t.lx << ", \"ly\": " << t.ly << ", \"lz\": " << t.lz;
-    if (t.nbdim == 3) out << ", \"order\": " << JsonString(info.orderName);
-    out << ", \"comment\": " << JsonString(t.comment);
-    if (!info.identification.empty()) out << ", \"identification\": " << JsonString(info.identification);
-    out << ", \"parameters\": {";
-    for (std::size_t i = 0; i < info.parameters.size(); ++i) {
-        out << (i == 0 ? "" : ", ") << JsonString(info.parameters[i].name) << ": " << JsonNumber(info.parameters[i]);
-    }
-    out << "}}\n";
-}
-
-int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(err);
-    Context context(frontend);
-    FileInformation info;
-    if (const int status = InspectFile(context.table, file, info); status != kOk) {
-        ReportLibraryError(context, status);
-        return kExitFailed;
-    }
-    if (json) {
-        PrintInformationJson(info, out);
-    } else {
-        PrintInformation(info, out);
-    }
-    return kExitOk;
-}
-
-int RunHeader(const std::string& file, std::ostream& out, std::ostream& err) {
-    std::vector<std::string> cards;
-    if (const int status = ReadFitsHeaderCards(file, cards); status != kOk) {
-        err << ErrorMessage(status) << '\n';
-        return kExitFailed;
-    }
-    for (const auto& card : cards) out << card << '\n';
-    return kExitOk;
-}
-
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -171,6 +74,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     info->add_flag("--json", json, "one JSON object instead of text");
     CLI::App* header = app.add_subcommand("header", "List the primary header of a FITS file, card by card");
     header->add_option("FILE", file, "the FITS file")->required();
+    CLI::App* minmax = app.add_subcommand("minmax", "Search the minimum and maximum values of a data file");
+    minmax->add_option("FILE", file, "the data file")->required();
+    std::vector<std::string> coordinates;
+    std::vector<std::string> settings;
+    CLI::App* dump = app.add_subcommand("dump", "List, and with --set change, the values of an image line or a pixel spectrum");
+    dump->add_option("FILE", file, "an image or a cube ordered by spectra")->required();
+    dump->add_option("COORDINATES", coordinates, "LINE of an image, or X Y of a cube, counted from 1")
+        ->required()
+        ->expected(1, 2);
+    dump->add_option("--set", settings, "I=VALUE: store VALUE as value I (from 1); the others stay as they are")
+        ->take_all();
 
     try {
         app.parse(argc, argv);
@@ -181,6 +95,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (run->parsed()) return RunCommand(command, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);
+    if (minmax->parsed()) return RunMinMax(file, out, err);
+    if (dump->parsed()) return RunDump(file, coordinates, settings, out, err);
     return kExitUsage;
 }
 

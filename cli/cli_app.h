@@ -8,6 +8,7 @@ namespace kvw {
 inline constexpr int kExitOk = 0;
 inline constexpr int kExitFailed = 1;
 inline constexpr int kExitUsage = 2;
+inline constexpr int kExitAborted = 130;  // the shell's convention for Ctrl-C
 
 // The whole `kvwft` command: parses the arguments, runs the subcommand and
 // returns the exit status. Output goes to `out`, messages to `err`.

@@ -26,6 +26,8 @@ public:
     void ShowSliceError(std::string_view message) override { Line(message); }
     void ShowZynLimitation() override;
 
+    void SetMinMaxProgress(int) override {}
+
     void RequestQuit() override { quitRequested_ = true; }
     [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
 

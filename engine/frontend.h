@@ -54,6 +54,9 @@ public:
     virtual void ShowSliceError(std::string_view message) = 0;
     virtual void ShowZynLimitation() = 0;
 
+    // The minimum and maximum search window's progress bar, 0..100.
+    virtual void SetMinMaxProgress(int percent) = 0;
+
     // The program is to end once control returns to its event loop.
     virtual void RequestQuit() = 0;
 };

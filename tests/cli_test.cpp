@@ -7,6 +7,7 @@
 #include "cli/cli_app.h"
 #include "filesys/data_access.h"
 #include "filesys/status_codes.h"
+#include "support/native_files.h"
 #include "support/temp_dir.h"
 
 namespace kvw {
@@ -117,6 +118,44 @@ TEST(CliTest, HeaderListsRawCardsUpToEnd) {
     test::WriteBytes(dir.Path("T.FITS"), card("SIMPLE  =                    T") + "partial");
     EXPECT_EQ(RunKvwft({"header", dir.Path("T.FITS").c_str()}).out, card("SIMPLE  =                    T") + "\n");
     EXPECT_EQ(RunKvwft({"header", dir.Path("NONE.FITS").c_str()}).status, 1);
+}
+
+TEST(CliTest, MinMaxAndDump) {
+    test::TempDir dir;
+    const std::string image = dir.Path("I.KV2");
+    test::WriteNativeImage(image, 3, 2, {1, 2, 3, 4, 5.5f, -6});
+    const CliResult minmax = RunKvwft({"minmax", image.c_str()});
+    EXPECT_EQ(minmax.status, 0);
+    EXPECT_EQ(minmax.out, "Nb of scanned values : 6\nNb of null values found : 0\n"
+                          "Mini : -6    at location x= 3  y= 2\nMaxi : 5.5    at location x= 2  y= 2\n");
+
+    const CliResult dump = RunKvwft({"dump", image.c_str(), "2", "--set", "1=10", "3=-0.25"});
+    EXPECT_EQ(dump.status, 0) << dump.err;
+    EXPECT_EQ(dump.out, image + "\nLine 2\n    1     10\n    2     5.5\n    3     -0.25\n\n\n\n\n\n\n");
+    // A line out of range dumps line 1, as the page does.
+    EXPECT_EQ(RunKvwft({"dump", image.c_str(), "7"}).out.substr(image.size() + 1, 7), "Line 1\n");
+
+    struct Bad {
+        std::vector<const char*> args;
+        int status;
+    };
+    const Bad bad[] = {
+        {{"dump", image.c_str(), "1", "--set", "4=1"}, 2},
+        {{"dump", image.c_str(), "1", "--set", "0=1"}, 2},
+        {{"dump", image.c_str(), "1", "--set", "1=x"}, 2},
+        {{"dump", image.c_str()}, 2},
+        {{"dump", dir.Path("NONE.KV2").c_str(), "1"}, 1},
+        {{"minmax", dir.Path("NONE.KV2").c_str()}, 1},
+    };
+    for (const auto& b : bad) EXPECT_EQ(RunKvwft(b.args).status, b.status) << b.args.back();
+    EXPECT_EQ(test::ReadBytes(image).size(), 3u * 2 * 4 + 256);
+
+    const std::string cube = dir.Path("C.KV3");
+    test::WriteNativeCube(cube, 1, 2, 2, 2, std::vector<float>(8, 0.0f));
+    const CliResult refused = RunKvwft({"dump", cube.c_str(), "1", "1"});
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(refused.err, "ERROR  !\nThe dump function is only available for 3D files ordered by spectra\n"
+                           "This file is ordred by channels !\n");
 }
 
 }  // namespace

@@ -35,6 +35,7 @@ public:
     void ShowCommandError(std::string_view message) override { dialogs.push_back({"command", std::string(message)}); }
     void ShowSliceError(std::string_view message) override { dialogs.push_back({"slice", std::string(message)}); }
     void ShowZynLimitation() override { dialogs.push_back({"zyn", {}}); }
+    void SetMinMaxProgress(int percent) override { minMaxProgress.push_back(percent); }
     void RequestQuit() override { quitRequested = true; }
 
     [[nodiscard]] std::string Text(ProgressField field) const {
@@ -54,6 +55,7 @@ public:
     int eventPumps = 0;
     std::vector<Dialog> dialogs;
     bool quitRequested = false;
+    std::vector<int> minMaxProgress;
     std::function<void(ConversionJob&, int)> onEvents;
 
 private:

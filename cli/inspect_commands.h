@@ -1,0 +1,19 @@
+#pragma once
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+// The subcommands that look into one data file: info, header, minmax, dump.
+// Each returns the process exit status.
+namespace kvw {
+
+int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err);
+int RunHeader(const std::string& file, std::ostream& out, std::ostream& err);
+int RunMinMax(const std::string& file, std::ostream& out, std::ostream& err);
+// `coordinates`: the line of an image, or x and y of a cube, 1-based, as typed.
+// `settings`: "I=VALUE" items, 1-based indexes into the listed values.
+int RunDump(const std::string& file, const std::vector<std::string>& coordinates,
+            const std::vector<std::string>& settings, std::ostream& out, std::ostream& err);
+
+}  // namespace kvw

@@ -1,0 +1,110 @@
+#include "command/dump.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "filesys/data_access.h"
+#include "filesys/detection.h"
+#include "filesys/status_codes.h"
+
+namespace kvw {
+namespace {
+
+int Report(Context& context, int status) {
+    ReportLibraryError(context, status);
+    return status;
+}
+
+std::size_t ValueCount(const DumpFile& file) { return static_cast<std::size_t>(file.nbdim == 2 ? file.lx : file.lz); }
+
+int Read(Context& context, const DumpFile& file, DumpPoint point, float* values) {
+    if (file.nbdim == 2) return ReadLine2DNoBlank(context.table, 0, point.first - 1, file.lx, values, 1);
+    return ReadSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
+}
+
+}  // namespace
+
+int OpenDumpFile(Context& context, const std::string& name, DumpFile& file) {
+    DataFileTable& table = context.table;
+    file = DumpFile{};
+    file.name = name;
+    if (const int status = CloseAllFiles(table); status != kOk) return Report(context, status);
+    FileTypeInfo type;
+    if (const int status = GetFileType(table, name, type); status != kOk) return Report(context, status);
+    if (type.byChannels == 1) return kDumpByChannels;
+    file.kind = type.kind;
+    file.nbdim = type.nbdim;
+    file.lx = type.lx;
+    file.ly = type.ly;
+    file.lz = type.nbdim == 3 ? type.lz : 1;
+    file.comment = type.comment;
+    const int assigned = file.nbdim == 3 ? Assign3D(table, 0, 0, file.lx, file.ly, file.lz, file.comment, name)
+                                         : Assign2D(table, 0, file.lx, file.ly, file.comment, name);
+    if (assigned != kOk) return Report(context, assigned);
+    int lx = 0, ly = 0, lz = 0, handle = 0;
+    if (const int status = OpenFile(table, 0, file.kind, lx, ly, lz, handle, file.comment); status != kOk) {
+        return Report(context, status);
+    }
+    return kOk;
+}
+
+int ParseDumpCoordinate(const std::string& text, int limit) {
+    // Read as "%d" would: leading blanks, a sign, digits, then anything.
+    std::size_t i = text.find_first_not_of(" \t\r\n");
+    if (i == std::string::npos) return 1;
+    if (text[i] == '+') ++i;
+    int value = 0;
+    const auto [ptr, ec] = std::from_chars(text.data() + i, text.data() + text.size(), value);
+    (void)ptr;
+    if (ec != std::errc() || value < 1 || value > limit) return 1;
+    return value;
+}
+
+int ReadDumpValues(Context& context, const DumpFile& file, DumpPoint point, std::vector<float>& values) {
+    values.assign(ValueCount(file), 0.0f);
+    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status);
+    return kOk;
+}
+
+int SaveDumpValues(Context& context, const DumpFile& file, DumpPoint point,
+                   const std::vector<std::optional<float>>& edits) {
+    std::vector<float> values(ValueCount(file), 0.0f);
+    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status);
+    for (std::size_t i = 0; i < values.size() && i < edits.size(); ++i) {
+        if (edits[i]) values[i] = *edits[i];
+    }
+    const int status = file.nbdim == 2
+                           ? WriteLine2D(context.table, 0, point.first - 1, file.lx, values.data(), 1)
+                           : WriteSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values.data());
+    if (status != kOk) return Report(context, status);
+    return kOk;
+}
+
+std::vector<std::string> DumpListing(const DumpFile& file, DumpPoint point, const std::vector<float>& values) {
+    std::vector<std::string> lines{file.name};
+    char text[64];
+    if (file.nbdim == 2) {
+        std::snprintf(text, sizeof text, "Line %d", point.first);
+    } else {
+        std::snprintf(text, sizeof text, "Pixel %d %d", point.first, point.second);
+    }
+    lines.emplace_back(text);
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        std::snprintf(text, sizeof text, "%5d     %G", static_cast<int>(i + 1), static_cast<double>(values[i]));
+        lines.emplace_back(text);
+    }
+    lines.insert(lines.end(), 6, std::string());
+    return lines;
+}
+
+std::string DumpDimensionsText(const DumpFile& file) {
+    char text[96];
+    if (file.nbdim == 2) {
+        std::snprintf(text, sizeof text, "lx=%d     ly=%d", file.lx, file.ly);
+    } else {
+        std::snprintf(text, sizeof text, "lx= %d     ly= %d     lz= %d", file.lx, file.ly, file.lz);
+    }
+    return text;
+}
+
+}  // namespace kvw

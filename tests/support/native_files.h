@@ -1,0 +1,40 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "filesys/data_access.h"
+#include "filesys/status_codes.h"
+
+namespace kvw::test {
+
+// Writes a native image of ly lines of lx values, `values` in file order.
+inline void WriteNativeImage(const std::string& name, int lx, int ly, std::vector<float> values) {
+    DataFileTable table;
+    InitTable(table);
+    ASSERT_EQ(Assign2D(table, 1, lx, ly, "", name), kOk);
+    int handle = 0;
+    ASSERT_EQ(CreateFile(table, 1, 0, handle), kOk);
+    for (int y = 0; y < ly; ++y) ASSERT_EQ(WriteLine2D(table, 1, y, lx, &values[static_cast<std::size_t>(y * lx)], 1), kOk);
+    ASSERT_EQ(CloseFile(table, 1, false), kOk);
+}
+
+// Writes a native cube; `values` in file order (by spectra: spectrum after
+// spectrum; by channels: plane after plane).
+inline void WriteNativeCube(const std::string& name, int byChannels, int lx, int ly, int lz, std::vector<float> values,
+                            int swapped = 0) {
+    DataFileTable table;
+    InitTable(table);
+    ASSERT_EQ(Assign3D(table, 1, byChannels, lx, ly, lz, "", name), kOk);
+    table.Slot(1).swapped = swapped;
+    int handle = 0;
+    ASSERT_EQ(CreateFile(table, 1, 0, handle), kOk);
+    // Lines of lx values cover the whole data area in either ordering.
+    const int lines = static_cast<int>(values.size()) / lx;
+    for (int n = 0; n < lines; ++n) ASSERT_EQ(WriteLine2D(table, 1, n, lx, &values[static_cast<std::size_t>(n * lx)], 1), kOk);
+    ASSERT_EQ(CloseFile(table, 1, false), kOk);
+}
+
+}  // namespace kvw::test
