@@ -1,0 +1,281 @@
+#include "filesys/fits_access.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <ctime>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include <time.h>  // ctime_r
+
+#include "filesys/fits_file.h"
+#include "filesys/status_codes.h"
+
+namespace kvw {
+
+namespace {
+
+// The slot's CFITSIO handle, or null when nothing is open.
+fitsfile* Handle(const FileSlot& slot) { return slot.fits != nullptr ? slot.fits->fptr : nullptr; }
+
+void Adopt(FileSlot& slot, fitsfile* fptr) { slot.fits.reset(new FitsFile{fptr}); }
+
+int BitpixOfKind(int kind) {
+    switch (kind) {
+        case static_cast<int>(FileKind::kFitsFloat32): return FLOAT_IMG;
+        case static_cast<int>(FileKind::kFitsFloat64): return DOUBLE_IMG;
+        case static_cast<int>(FileKind::kFitsInt8): return BYTE_IMG;
+        case static_cast<int>(FileKind::kFitsInt16): return SHORT_IMG;
+        case static_cast<int>(FileKind::kFitsInt32): return LONG_IMG;
+        default: return 0;
+    }
+}
+
+int KindOfBitpix(int bitpix) {
+    switch (bitpix) {
+        case FLOAT_IMG: return static_cast<int>(FileKind::kFitsFloat32);
+        case DOUBLE_IMG: return static_cast<int>(FileKind::kFitsFloat64);
+        case BYTE_IMG: return static_cast<int>(FileKind::kFitsInt8);
+        case SHORT_IMG: return static_cast<int>(FileKind::kFitsInt16);
+        case LONG_IMG: return static_cast<int>(FileKind::kFitsInt32);
+        default: return static_cast<int>(FileKind::kFitsOther);
+    }
+}
+
+bool IsFloatKind(int kind) {
+    return kind == static_cast<int>(FileKind::kFitsFloat32) || kind == static_cast<int>(FileKind::kFitsFloat64);
+}
+
+// Whether elements first .. first+count-1 (1-based) all lie in the data array of
+// the current HDU. Sets `status` only when CFITSIO cannot tell the array's size.
+bool InsideDataArray(fitsfile* fptr, std::int64_t first, int count, int* status) {
+    int naxis = 0;
+    if (ffgidm(fptr, &naxis, status) > 0) return false;
+    std::vector<LONGLONG> axes(static_cast<std::size_t>(naxis));
+    if (naxis > 0 && ffgiszll(fptr, naxis, axes.data(), status) > 0) return false;
+    // A header may claim any sizes: saturate rather than overflow.
+    constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
+    std::int64_t total = naxis > 0 ? 1 : 0;
+    for (LONGLONG axis : axes) {
+        if (axis <= 0) return false;
+        total = total > kHuge / axis ? kHuge : total * axis;
+    }
+    return first >= 1 && first <= total && count - 1 <= total - first;
+}
+
+// The text of the C library's time-to-text conversion without its line end.
+std::string LocalTimeText() {
+    const std::time_t now = std::time(nullptr);
+    std::array<char, 26> text{};
+    if (ctime_r(&now, text.data()) == nullptr) return {};
+    std::string result(text.data());
+    if (!result.empty() && result.back() == '\n') result.pop_back();
+    return result;
+}
+
+// DATAMAX and DATAMIN as floats with the 9 significant digits that give back the
+// very float: CFITSIO's float keywords keep 7, which can put DATAMIN above the
+// darkest pixel and DATAMAX below the brightest, so that readers that trust them
+// take the extreme pixels for invalid ones.
+constexpr int kFloatKeywordDigits = -9;  // negative: significant digits, E format when needed
+
+void PutFloat(fitsfile* fptr, const char* keyword, float value, const char* comment, int* status) {
+    ffpkye(fptr, keyword, value, kFloatKeywordDigits, comment, status);
+}
+
+// ffpky takes a string value through a non-const pointer; it only reads it.
+void PutString(fitsfile* fptr, const char* keyword, std::string value, const char* comment, int* status) {
+    ffpky(fptr, TSTRING, keyword, value.data(), comment, status);
+}
+
+}  // namespace
+
+int FitsResult(int cfitsioStatus) {
+    if (cfitsioStatus == 0) return kOk;
+    ffcmsg();
+    return kFitsStatusBase + cfitsioStatus;
+}
+
+int FitsOpen(FileSlot& slot) {
+    slot.fits.reset();  // a file still open here is closed first
+    fitsfile* fptr = nullptr;
+    int status = 0;
+    // The disk-file variants take the name literally: a user's file called
+    // "m31[2].fits" or "!x.fit" is that file, not a CFITSIO filter or a clobber.
+    if (ffdkopn(&fptr, slot.fileName.c_str(), READWRITE, &status) > 0) {
+        ffcmsg();
+        status = 0;
+        fptr = nullptr;
+        if (ffdkopn(&fptr, slot.fileName.c_str(), READONLY, &status) > 0) return FitsResult(status);
+    }
+    Adopt(slot, fptr);
+    return kOk;
+}
+
+int FitsCreate(FileSlot& slot) {
+    slot.fits.reset();
+    fitsfile* fptr = nullptr;
+    int status = 0;
+    if (ffdkinit(&fptr, slot.fileName.c_str(), &status) > 0) return FitsResult(status);
+    Adopt(slot, fptr);
+    return kOk;
+}
+
+int FitsReadHeader(FileSlot& slot) {
+    fitsfile* fptr = Handle(slot);
+    if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
+    int status = 0;
+    int bitpix = 0;
+    if (ffgky(fptr, TINT, "BITPIX", &bitpix, nullptr, &status) > 0) return FitsResult(status);
+    slot.kind = KindOfBitpix(bitpix);
+
+    int naxis = 0;
+    if (ffgky(fptr, TINT, "NAXIS", &naxis, nullptr, &status) > 0) return FitsResult(status);
+    slot.nbdim = naxis;
+    int naxis1 = 0;
+    if (ffgky(fptr, TINT, "NAXIS1", &naxis1, nullptr, &status) > 0) return FitsResult(status);
+    slot.lx = naxis1;
+    int naxis2 = 0;
+    if (ffgky(fptr, TINT, "NAXIS2", &naxis2, nullptr, &status) > 0) return FitsResult(status);
+    slot.ly = naxis2;
+    int naxis3 = 1;
+    if (naxis >= 3 && ffgky(fptr, TINT, "NAXIS3", &naxis3, nullptr, &status) > 0) return FitsResult(status);
+    slot.lz = naxis3;
+
+    slot.byChannels = 1;
+    // Writers that store the channel first give their cubes a short first axis;
+    // a real image plane is practically never narrower than the channel count.
+    if (naxis == 3 && naxis1 < naxis3) {
+        slot.lx = naxis2;
+        slot.ly = naxis3;
+        slot.lz = naxis1;
+        slot.byChannels = 0;
+    }
+    return kOk;
+}
+
+int FitsWriteHeader(FileSlot& slot) {
+    const int bitpix = BitpixOfKind(slot.kind);
+    if (bitpix == 0) return kFitsBadBitpix;
+    std::array<LONGLONG, 3> axes{};
+    int naxis = 0;
+    if (slot.nbdim == 2) {
+        naxis = 2;
+        axes = {slot.lx, slot.ly, 0};
+    } else if (slot.nbdim == 3) {
+        naxis = 3;
+        if (slot.byChannels != 0) {
+            axes = {slot.lx, slot.ly, slot.lz};
+        } else {
+            axes = {slot.lz, slot.lx, slot.ly};
+        }
+    } else {
+        return kFitsNot2DOr3D;
+    }
+    fitsfile* fptr = Handle(slot);
+    if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
+    int status = 0;
+    if (ffcrimll(fptr, bitpix, naxis, axes.data(), &status) > 0) return FitsResult(status);
+
+    // The comment goes out 32 characters a card, each piece up to its first zero
+    // byte, as files of earlier versions hold it.
+    const std::array<char, kNativeCommentBytes> comment = CommentBuffer(slot.comment);
+    constexpr std::size_t kPieceLength = 32;
+    for (std::size_t start = 0; start < comment.size(); start += kPieceLength) {
+        const char* piece = comment.data() + start;
+        PutString(fptr, "COMMENT", std::string(piece, std::find(piece, piece + kPieceLength, '\0')), "", &status);
+    }
+    PutFloat(fptr, "DATAMAX", 0.0f, "max pixel value", &status);
+    PutFloat(fptr, "DATAMIN", 0.0f, "min pixel value", &status);
+    PutString(fptr, "TIME_FIL", LocalTimeText(), "written at", &status);
+
+    std::array<char, 48> korvaFile{};
+    std::snprintf(korvaFile.data(), korvaFile.size(), "%1d-D KORVA file                         ", slot.nbdim);
+    PutString(fptr, "KORVA", korvaFile.data(), "KORVA file", &status);
+    PutString(fptr, "KORVA", "KORVA software FITS interface vers. 1.00", "KORVA software", &status);
+    PutString(fptr, "KORVA", "KVwFT file translator", "KORVA software", &status);
+    PutString(fptr, "KORVA", "the KVwFT developers", "KORVA software", &status);
+    return FitsResult(status);
+}
+
+int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* values) {
+    fitsfile* fptr = Handle(slot);
+    if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
+    int status = 0;
+    if (count > 0 && !InsideDataArray(fptr, firstElement, count, &status)) {
+        return FitsResult(status > 0 ? status : BAD_ELEM_NUM);
+    }
+    // A null value of 0 tells CFITSIO not to look for undefined pixels at all.
+    const float nullValue = IsFloatKind(slot.kind) ? BlankValue : 0.0f;
+    int anyNull = 0;
+    ffgpve(fptr, 0, firstElement, count, nullValue, values, &anyNull, &status);
+    return FitsResult(status);
+}
+
+int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const float* values) {
+    fitsfile* fptr = Handle(slot);
+    if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
+    int status = 0;
+    if (count > 0 && !InsideDataArray(fptr, firstElement, count, &status)) {
+        return FitsResult(status > 0 ? status : BAD_ELEM_NUM);
+    }
+    // CFITSIO's writers take a non-const array and may byte-swap in place; the
+    // caller's values stay untouched in a copy.
+    std::vector<float> scratch(values, values + (count > 0 ? count : 0));
+    if (IsFloatKind(slot.kind)) {
+        ffppne(fptr, 0, firstElement, count, scratch.data(), BlankValue, &status);
+    } else {
+        ffppre(fptr, 0, firstElement, count, scratch.data(), &status);
+    }
+    ffflus(fptr, &status);
+    return FitsResult(status);
+}
+
+std::int64_t FitsLineFirstElement(const FileSlot& slot, int line) {
+    const std::int64_t lx = slot.lx;
+    const std::int64_t ly = slot.ly;
+    if (slot.nbdim == 3 && slot.byChannels != 0 && ly > 0 && line >= 0) {
+        const std::int64_t plane = line / ly;
+        const std::int64_t row = line % ly;
+        return plane * lx * ly + (ly - row - 1) * lx + 1;
+    }
+    return (ly - line - 1) * lx + 1;
+}
+
+std::int64_t FitsSpectrumFirstElement(const FileSlot& slot, int x, int y) {
+    const std::int64_t lx = slot.lx;
+    const std::int64_t ly = slot.ly;
+    const std::int64_t lz = slot.lz;
+    return ((ly - y - 1) * lx + x) * lz + 1;
+}
+
+int FitsClose(FileSlot& slot) {
+    FitsHandle file = std::move(slot.fits);
+    if (file == nullptr || file->fptr == nullptr) return kOk;
+    int status = 0;
+    ffclos(file->fptr, &status);
+    // ffclos frees the handle even when it fails; the closer must not close it again.
+    file->fptr = nullptr;
+    return FitsResult(status);
+}
+
+int ModifyFitsParameters(DataFileTable& table, int slot, float min, float max) {
+    if (!DataFileTable::ValidSlot(slot)) return kModifyFitsBadSlot;
+    table.currentSlot = slot;
+    fitsfile* fptr = Handle(table.Slot(slot));
+    int status = fptr == nullptr ? NULL_INPUT_PTR : 0;
+    // Every CFITSIO call returns at once when the status is already set, so the
+    // chain stops at its first failure. Deleting first keeps one card of each even
+    // when the file already had them; the new cards go to the end of the header.
+    ffdkey(fptr, "DATAMAX", &status);
+    ffdkey(fptr, "DATAMIN", &status);
+    PutFloat(fptr, "DATAMAX", max, "max pixel value", &status);
+    PutFloat(fptr, "DATAMIN", min, "min pixel value", &status);
+    ffflus(fptr, &status);
+    table.lastStatus = FitsResult(status);
+    return table.lastStatus;
+}
+
+}  // namespace kvw

@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+
+#include "filesys/data_file_table.h"
+
+// FITS files of a slot (kinds 2 to 7), read and written through CFITSIO. The data
+// operations of the table call these for the FITS kinds; everything here works on
+// one FileSlot and leaves the slot number checks to the caller, except
+// ModifyFitsParameters, which is an operation of the table in its own right.
+//
+// Every function returns 0 or 1000 plus the CFITSIO status (1412 for an overflow),
+// unless its comment says otherwise. A function that needs an open file returns
+// 1000 + NULL_INPUT_PTR (1115) when the slot has none.
+namespace kvw {
+
+// CFITSIO passes one status through every call and does nothing once it is set, so
+// a chain of calls is tested once at its end with this. Returns 0 for status 0,
+// otherwise 1000 plus the status (412 thus gives 1412), and empties CFITSIO's
+// message stack so that stale messages never accompany a later failure.
+[[nodiscard]] int FitsResult(int cfitsioStatus);
+
+// Opens slot.fileName read-write, and read-only when that fails, so that a
+// write-protected FITS input still converts (its later writes fail instead). The
+// name is taken literally as a disk file: no CFITSIO filename syntax. Sets
+// slot.fits (a file still open in the slot is closed first); returns 1000 +
+// status of the read-only attempt when both fail.
+[[nodiscard]] int FitsOpen(FileSlot& slot);
+
+// Creates slot.fileName as a new, empty FITS file and sets slot.fits. The caller
+// has deleted any old file: an existing file is never overwritten (1105). The name
+// is taken literally. The header follows with FitsWriteHeader.
+[[nodiscard]] int FitsCreate(FileSlot& slot);
+
+// Reads BITPIX into slot.kind (7 for a BITPIX the library does not write) and the
+// axes into nbdim, lx, ly, lz and byChannels. A 3-axis file whose first axis is
+// shorter than its third is taken as ordered by spectra (channel first); every
+// other file as an image or a cube ordered by channels. The comment is left alone:
+// FITS files do not carry the library's comment back. A missing keyword gives
+// 1000 + KEY_NO_EXIST (1202) at once; fields read before it keep their new values.
+[[nodiscard]] int FitsReadHeader(FileSlot& slot);
+
+// Writes the primary header of a newly created file from the slot: 181 when the
+// kind is not one of 2 to 6, 182 when nbdim is neither 2 nor 3, 1000 + status when
+// the image cannot be created. Then the comment as four COMMENT cards of 32
+// characters, DATAMAX and DATAMIN 0.0 (the engine replaces them afterwards), the
+// local time of writing and the four KORVA cards; these run through and their
+// accumulated status is returned at the end.
+[[nodiscard]] int FitsWriteHeader(FileSlot& slot);
+
+// Reads `count` values from the 1-based element `firstElement` as floats. Float
+// files (kinds 2 and 3) give BlankValue for their null pixels; integer files are
+// read without null checking, BSCALE and BZERO applied. A range reaching outside
+// the data array gives 1000 + BAD_ELEM_NUM (1308) and reads nothing.
+[[nodiscard]] int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* values);
+
+// Writes `count` floats from the 1-based element `firstElement`, then flushes the
+// file. Float files store BlankValue as their null value (NaN); integer files are
+// range checked, a value that does not fit giving 1412. A range reaching outside
+// the data array gives 1308 and writes nothing: CFITSIO itself would accept a
+// write past the end of a primary array and report success.
+[[nodiscard]] int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const float* values);
+
+// The first element of image line `line` (0 at the top): FITS rows run bottom up,
+// so line 0 is the last row. For a cube ordered by channels, line c*ly + y is line
+// y of the plane of channel c, every plane being stored like an image. The result
+// is below 1 for a line past the last one of an image, which the data calls refuse.
+[[nodiscard]] std::int64_t FitsLineFirstElement(const FileSlot& slot, int line);
+
+// The first element of the spectrum of pixel (x, y) of a cube ordered by spectra,
+// y counted from the last plane as lines are. The caller has clamped x and y.
+[[nodiscard]] std::int64_t FitsSpectrumFirstElement(const FileSlot& slot, int x, int y);
+
+// Closes the slot's file through CFITSIO, which writes what is still buffered.
+// slot.fits is released whatever the result; 0 when nothing was open.
+[[nodiscard]] int FitsClose(FileSlot& slot);
+
+// Replaces DATAMAX and DATAMIN of the FITS file open in `slot` by `max` and `min`
+// and flushes the file. Returns 280 for a slot outside 0 to 9, and 1000 + status at
+// the first failure: both keywords must already exist (1202 otherwise), as they do
+// in every file this library creates.
+[[nodiscard]] int ModifyFitsParameters(DataFileTable& table, int slot, float min, float max);
+
+}  // namespace kvw
