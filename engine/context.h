@@ -2,6 +2,7 @@
 
 #include "engine/conversion_job.h"
 #include "engine/frontend.h"
+#include "engine/progress.h"
 #include "filesys/data_file_table.h"
 
 namespace kvw {
@@ -15,6 +16,7 @@ struct Context {
 
     DataFileTable table;
     ConversionJob job;
+    ProgressMemory progress;
     Frontend& frontend;
 };
 

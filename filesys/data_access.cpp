@@ -8,6 +8,7 @@
 #include "filesys/byte_order.h"
 #include "filesys/file_io.h"
 #include "filesys/file_names.h"
+#include "filesys/fits_access.h"
 #include "filesys/native_format.h"
 #include "filesys/old_format.h"
 #include "filesys/status_codes.h"
@@ -18,6 +19,7 @@ namespace {
 constexpr float kHalphaAngstrom = std::bit_cast<float>(std::uint32_t{0x45CD163Du});   // 6562.78
 constexpr float kAssignInterfringe = std::bit_cast<float>(std::uint32_t{0x41038D50u});  // 8.222
 
+bool IsFitsKind(int kind) { return kind >= 2 && kind <= 10; }
 bool IsNativeOrOldKind(int kind) { return kind == 0 || kind == 1; }
 
 void SetBuffers(FileSlot& slot, const std::string& comment, const std::string& name) {
@@ -37,15 +39,19 @@ constexpr TransferCodes kWrite2DCodes{kWrite2DBadSlot, kWrite2DCannotSeek, kWrit
 constexpr TransferCodes kRead3DCodes{kRead3DBadSlot, kRead3DCannotSeek, kRead3DCannotRead};
 constexpr TransferCodes kWrite3DCodes{kWrite3DBadSlot, kWrite3DCannotSeek, kWrite3DCannotWrite};
 
-// Where a line or a spectrum starts, counted in values from the first one.
+// Where a line or a spectrum starts: counted in values from the first one for
+// native and old files, as CFITSIO's 1-based first element for FITS files,
+// whose rows run bottom up.
 struct Position {
     std::int64_t valueIndex;
+    std::int64_t fitsFirstElement;
 };
 
 enum class OldBlanks { kKeep, kMapToBlank };
 
 int ReadValues(FileSlot& slot, Position at, int count, float* values, const TransferCodes& codes, OldBlanks blanks) {
     if (count < 0) return codes.cannotTransfer;
+    if (IsFitsKind(slot.kind)) return FitsReadValues(slot, at.fitsFirstElement, count, values);
     const auto n = static_cast<std::size_t>(count);
     const int fd = slot.file.Get();
     if (slot.kind == static_cast<int>(FileKind::kNative)) {
@@ -74,6 +80,7 @@ int ReadValues(FileSlot& slot, Position at, int count, float* values, const Tran
 
 int WriteValues(FileSlot& slot, Position at, int count, float* values, const TransferCodes& codes) {
     if (count < 0) return codes.cannotTransfer;
+    if (IsFitsKind(slot.kind)) return FitsWriteValues(slot, at.fitsFirstElement, count, values);
     const auto n = static_cast<std::size_t>(count);
     const int fd = slot.file.Get();
     if (slot.kind == static_cast<int>(FileKind::kNative)) {
@@ -100,10 +107,12 @@ int WriteValues(FileSlot& slot, Position at, int count, float* values, const Tra
     return codes.cannotTransfer;
 }
 
-Position LinePosition(const FileSlot& slot, int line) { return {std::int64_t{line} * slot.lx}; }
+Position LinePosition(const FileSlot& slot, int line) {
+    return {std::int64_t{line} * slot.lx, FitsLineFirstElement(slot, line)};
+}
 
 Position SpectrumPosition(const FileSlot& slot, int x, int y) {
-    return {(std::int64_t{y} * slot.lx + x) * slot.lz};
+    return {(std::int64_t{y} * slot.lx + x) * slot.lz, FitsSpectrumFirstElement(slot, x, y)};
 }
 
 // Coordinates outside the cube read or write its nearest edge pixel.
@@ -269,28 +278,20 @@ int Assign3DLike(DataFileTable& table, int slotNumber, int fromSlot, int byChann
 int ReadParameters(DataFileTable& table, int slotNumber) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kReadParamsBadSlot;
     table.currentSlot = slotNumber;
-    switch (table.Slot(slotNumber).kind) {
-        case 0: {
-            return ReadNativeParameters(table, slotNumber);
-        }
-        case 1:
-            return ReadOldParameters(table, slotNumber);
-        default:
-            return kOpenWrongType;
-    }
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.kind == 0) return ReadNativeParameters(table, slotNumber);
+    if (s.kind == 1) return ReadOldParameters(table, slotNumber);
+    if (IsFitsKind(s.kind)) return FitsReadHeader(s);
+    return kOpenWrongType;
 }
 
 int WriteParameters(DataFileTable& table, int slotNumber) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWriteParamsBadSlot;
     table.currentSlot = slotNumber;
-    switch (table.Slot(slotNumber).kind) {
-        case 0:
-            return WriteNativeParameters(table, slotNumber);
-        case 1:
-            return WriteOldParameters(table, slotNumber);
-        default:
-            return kFitsBadBitpix;
-    }
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.kind == 0) return WriteNativeParameters(table, slotNumber);
+    if (s.kind == 1) return WriteOldParameters(table, slotNumber);
+    return FitsWriteHeader(s);  // refuses any kind that is not a FITS one with 181
 }
 
 int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, int& lz, int& handle,
@@ -317,6 +318,9 @@ int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, i
         if (length < 1) return kOpenNoLength;
         s.dataLength = length - kNativeBlockBytes - kNativeCommentBytes;
         handle = fd;
+    } else if (IsFitsKind(kind)) {
+        if (const int status = FitsOpen(s); status != kOk) return status;
+        handle = s.Handle();
     } else {
         return kOpenWrongType;
     }
@@ -339,7 +343,12 @@ int CreateFile(DataFileTable& table, int slotNumber, int kind, int& handle) {
     if (s.nbdim == 3 && s.byChannels != 0 && kind == 1) return kCreateOldByChannels;
     s.kind = kind;
     if (DeleteDataFile(s.fileName) != kOk) return kCreateCannotDelete;
-    if (!IsNativeOrOldKind(kind)) return kCreateCannotCreate;
+    if (!IsNativeOrOldKind(kind)) {
+        if (const int status = FitsCreate(s); status != kOk) return status;
+        if (const int status = WriteParameters(table, slotNumber); status != kOk) return status;
+        handle = s.Handle();
+        return kOk;
+    }
     const int fd = CreateReadWrite(s.fileName);
     if (fd < 0) return kCreateCannotCreate;
     s.file.Reset(fd);
@@ -353,6 +362,9 @@ int CloseFile(DataFileTable& table, int slotNumber, bool deleteFile) {
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     if (!s.InUse()) return kOk;
+    if (s.fits != nullptr) {
+        if (const int status = FitsClose(s); status != kOk) return status;
+    }
     s.file.Reset();  // the close result has never been checked for plain files
     const std::string name = s.fileName;
     s.comment.clear();

@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include <fitsio.h>
+
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/status_codes.h"
@@ -168,6 +170,81 @@ TEST_F(DetectionTest, ParameterQueries) {
 
     name = dir.Path("CUBE.KV3");
     EXPECT_EQ(Get2DParameters(table, 0, ip, comment, name), kReadParamsIncoherent);
+}
+
+// FITS files written through the library, as every reader will meet them.
+TEST_F(DetectionTest, FitsImagesAndCubes) {
+    struct Case {
+        const char* name;
+        int nbdim;
+        int kind;
+        int byChannels;
+    };
+    const Case cases[] = {
+        {"I16.fits", 2, 5, 0}, {"I64.FIT", 2, 3, 0}, {"C16.fits", 3, 5, 0}, {"C8.fit", 3, 4, 1}, {"C32.FITS", 3, 6, 1},
+        {"CF.fits", 3, 2, 1},
+    };
+    for (const auto& c : cases) {
+        const std::string name = dir.Path(c.name);
+        if (c.nbdim == 2) {
+            ASSERT_EQ(Assign2D(table, 1, 7, 5, "fits image", name), kOk);
+        } else {
+            ASSERT_EQ(Assign3D(table, 1, c.byChannels, 7, 5, 3, "fits cube", name), kOk);
+        }
+        int handle = 0;
+        ASSERT_EQ(CreateFile(table, 1, c.kind, handle), kOk) << c.name;
+        EXPECT_EQ(handle, 100);
+        ASSERT_EQ(CloseFile(table, 1, false), kOk);
+        ASSERT_EQ(GetFileType(table, name, info), kOk) << c.name;
+        EXPECT_EQ(info.kind, c.kind) << c.name;
+        EXPECT_EQ(info.nbdim, c.nbdim) << c.name;
+        EXPECT_EQ(info.lx, 7) << c.name;
+        EXPECT_EQ(info.ly, 5) << c.name;
+        EXPECT_EQ(info.lz, c.nbdim == 3 ? 3 : 1) << c.name;
+        EXPECT_EQ(info.byChannels, c.nbdim == 3 ? c.byChannels : 0) << c.name;
+    }
+    // The same FITS bytes under another extension are not identified.
+    std::filesystem::copy_file(dir.Path("I16.fits"), dir.Path("I16.dat"));
+    EXPECT_EQ(GetFileType(table, dir.Path("I16.dat"), info), kFileTypeUnknown);
+}
+
+TEST_F(DetectionTest, FitsOfAnotherBitpixIsNotIdentified) {
+    const std::string name = dir.Path("B64.fits");
+    fitsfile* f = nullptr;
+    int status = 0;
+    long axes[2] = {4, 3};
+    fits_create_diskfile(&f, name.c_str(), &status);
+    fits_create_img(f, LONGLONG_IMG, 2, axes, &status);
+    fits_close_file(f, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(GetFileType(table, name, info), kFileTypeUnknown);
+    ASSERT_EQ(Assign2D(table, 0, 4, 3, "", name), kOk);
+    int lx = 0, ly = 0, lz = 0, handle = 0;
+    std::string comment;
+    EXPECT_EQ(OpenFile(table, 0, 2, lx, ly, lz, handle, comment), kOpenWrongType);
+    EXPECT_EQ(table.Slot(0).kind, 7);
+    EXPECT_EQ(CloseAllFiles(table), kOk);
+}
+
+TEST_F(DetectionTest, FitsImageLineZeroIsTheLastRow) {
+    const std::string name = dir.Path("I.fits");
+    ASSERT_EQ(Assign2D(table, 1, 2, 3, "", name), kOk);
+    int handle = 0;
+    ASSERT_EQ(CreateFile(table, 1, 2, handle), kOk);
+    for (int y = 0; y < 3; ++y) {
+        float line[2] = {static_cast<float>(10 * y), static_cast<float>(10 * y + 1)};
+        ASSERT_EQ(WriteLine2D(table, 1, y, 2, line, 1), kOk);
+    }
+    ASSERT_EQ(CloseFile(table, 1, false), kOk);
+    fitsfile* f = nullptr;
+    int status = 0;
+    float first[2] = {};
+    int anyNull = 0;
+    fits_open_diskfile(&f, name.c_str(), READONLY, &status);
+    fits_read_img_flt(f, 0, 1, 2, 0.0f, first, &anyNull, &status);
+    fits_close_file(f, &status);
+    ASSERT_EQ(status, 0);
+    EXPECT_EQ(first[0], 20.0f);  // FITS row 1 is the system's last line
 }
 
 }  // namespace
