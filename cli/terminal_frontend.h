@@ -25,6 +25,7 @@ public:
     void ShowCommandError(std::string_view message) override { Line(message); }
     void ShowSliceError(std::string_view message) override { Line(message); }
     void ShowZynLimitation() override;
+    void SetSliceStatus(std::string_view) override {}
 
     void SetMinMaxProgress(int) override {}
 

@@ -1,14 +1,19 @@
 #pragma once
 
+#include <string>
+#include <string_view>
+
 #include "engine/conversion_job.h"
 #include "engine/frontend.h"
 #include "engine/progress.h"
+#include "engine/slice_list.h"
 #include "filesys/data_file_table.h"
 
 namespace kvw {
 
 // The one object a front end creates and passes to the core: the library's
-// table, the job and the front end that shows things. There are no globals.
+// table, the job, the slice set of slice conversions, the remembered directory
+// of the file dialogs and the front end that shows things. There are no globals.
 struct Context {
     explicit Context(Frontend& fe) : frontend(fe) { InitTable(table); }
     Context(const Context&) = delete;
@@ -17,6 +22,8 @@ struct Context {
     DataFileTable table;
     ConversionJob job;
     ProgressMemory progress;
+    SliceList slices;
+    std::string lastDirectory;  // where the file dialogs open; empty until one is known
     Frontend& frontend;
 };
 

@@ -57,6 +57,11 @@ public:
     // The minimum and maximum search window's progress bar, 0..100.
     virtual void SetMinMaxProgress(int percent) = 0;
 
+    // The slices dialog's status line while slice files are being checked
+    // ("Checking existence...", "Looking FITS header...", empty when done);
+    // shown at once, since the check runs without returning to the event loop.
+    virtual void SetSliceStatus(std::string_view text) = 0;
+
     // The program is to end once control returns to its event loop.
     virtual void RequestQuit() = 0;
 };

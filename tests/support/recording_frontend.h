@@ -36,6 +36,7 @@ public:
     void ShowSliceError(std::string_view message) override { dialogs.push_back({"slice", std::string(message)}); }
     void ShowZynLimitation() override { dialogs.push_back({"zyn", {}}); }
     void SetMinMaxProgress(int percent) override { minMaxProgress.push_back(percent); }
+    void SetSliceStatus(std::string_view text) override { sliceStatuses.emplace_back(text); }
     void RequestQuit() override { quitRequested = true; }
 
     [[nodiscard]] std::string Text(ProgressField field) const {
@@ -54,6 +55,7 @@ public:
     int repaints = 0;
     int eventPumps = 0;
     std::vector<Dialog> dialogs;
+    std::vector<std::string> sliceStatuses;  // every text the slices dialog's status line showed
     bool quitRequested = false;
     std::vector<int> minMaxProgress;
     std::function<void(ConversionJob&, int)> onEvents;
