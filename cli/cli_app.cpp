@@ -2,13 +2,19 @@
 
 #include <CLI/CLI.hpp>
 
+#include <unistd.h>
+
 #include <cstdio>
+#include <filesystem>
+#include <iostream>
 #include <string>
 #include <vector>
 
 #include "cli/inspect_commands.h"
 #include "cli/terminal_frontend.h"
 #include "command/decoder.h"
+#include "command/execution.h"
+#include "command/macro_runner.h"
 #include "engine/context.h"
 #include "filesys/format_catalogue.h"
 #include "filesys/status_codes.h"
@@ -16,43 +22,45 @@
 namespace kvw {
 namespace {
 
-std::string WithDescription(int code, std::string_view description) {
-    std::string text = std::to_string(code);
-    if (!description.empty()) text += " (" + std::string(description) + ")";
-    return text;
+bool ShowProgressOn(std::ostream& err, bool progress, bool quiet) {
+    if (quiet) return false;
+    return progress || (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
 }
 
-void PrintJob(const ConversionJob& job, std::ostream& out) {
-    out << "command: " << job.commandText << '\n'
-        << "kind: " << job.kindWord << " (" << job.kindLabel << ")\n"
-        << "tin: " << WithDescription(job.tin, DescribeInputCode(job.tin)) << '\n'
-        << "tout: " << WithDescription(job.tout, DescribeOutputCode(job.tout)) << '\n'
-        << "fin: " << job.fin << '\n'
-        << "fout: " << job.fout << '\n'
-        << "lx: " << job.lx << '\n'
-        << "ly: " << job.ly << '\n'
-        << "nc: " << job.nc << '\n'
-        << "first: " << job.first << '\n'
-        << "cfht: " << job.cfht << '\n'
-        << "a: " << job.a << '\n'
-        << "b: " << job.b << '\n'
-        << "dd: " << job.defaultDirectory << '\n';
-}
-
-int RunCommand(const std::string& command, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(err);
+int RunCommand(const std::string& command, bool showProgress, std::ostream& out, std::ostream& err) {
+    TerminalFrontend frontend(out, err, showProgress);
+    TerminalFrontend::InstallInterruptHandler();
     Context context(frontend);
-    context.job.commandText = command;
-    const int result = Decode(context, 0);
-    if (result == kDecodeError) return kExitFailed;
-    if (result == kDecodeNothingToDo) {
-        out << "nothing to execute";
-        if (!context.job.defaultDirectory.empty()) out << " (dd: " << context.job.defaultDirectory << ")";
-        out << '\n';
-        return kExitOk;
+    const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
+    if (outcome.decodeResult == kDecodeError) return kExitFailed;
+    if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
+    if (TerminalFrontend::Interrupted() || (outcome.converted && outcome.engineResult == EngineResult::kAborted)) {
+        return kExitAborted;
     }
-    PrintJob(context.job, out);
+    if (!outcome.converted || context.job.errorShown == 1 || frontend.ZynLimitationShown() ||
+        outcome.engineResult != EngineResult::kCompleted) {
+        return kExitFailed;
+    }
     return kExitOk;
+}
+
+int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std::ostream& err) {
+    std::error_code error;
+    const std::filesystem::path macro = std::filesystem::absolute(file, error);
+    const std::filesystem::path directory = macro.parent_path();
+    // Relative names in the commands, and the log, belong to the macro's directory.
+    std::filesystem::current_path(directory, error);
+    if (error) {
+        err << ErrorMessage(kMacroCannotOpen) << '\n';
+        return kExitFailed;
+    }
+    TerminalFrontend frontend(out, err, showProgress);
+    TerminalFrontend::InstallInterruptHandler();
+    Context context(frontend);
+    const MacroEnd end = RunMacroFile(context, macro.string(), kMacroLogName);
+    frontend.FinishMacroLog();
+    if (TerminalFrontend::Interrupted()) return kExitAborted;
+    return end == MacroEnd::kTerminated ? kExitOk : kExitFailed;
 }
 
 }  // namespace
@@ -61,9 +69,15 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App app{"KVwFT: translates astronomical images and data cubes between file formats", "kvwft"};
     app.set_version_flag("--version", std::string("kvwft ") + KVWFT_VERSION);
     app.require_subcommand(1);
+    app.fallthrough();
+
+    bool progress = false;
+    bool quiet = false;
+    app.add_flag("--progress", progress, "show progress on stderr even when it is not a terminal");
+    app.add_flag("--quiet", quiet, "show no progress");
 
     std::string command;
-    CLI::App* run = app.add_subcommand("run", "Decode and execute one DIZODIRU command");
+    CLI::App* run = app.add_subcommand("run", "Execute one DIZODIRU command");
     run->add_option("COMMAND", command, "the command, such as 'DIZODIRU 2D2D tin=3 tout=0 fin=a.fit fout=a.kv2 ;'")
         ->required();
 
@@ -74,6 +88,8 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     info->add_flag("--json", json, "one JSON object instead of text");
     CLI::App* header = app.add_subcommand("header", "List the primary header of a FITS file, card by card");
     header->add_option("FILE", file, "the FITS file")->required();
+    CLI::App* macro = app.add_subcommand("macro", "Run a macro file of commands, with its log KVw_mac.log beside it");
+    macro->add_option("FILE", file, "the macro file (.KVM)")->required();
     CLI::App* minmax = app.add_subcommand("minmax", "Search the minimum and maximum values of a data file");
     minmax->add_option("FILE", file, "the data file")->required();
     std::vector<std::string> coordinates;
@@ -92,7 +108,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         const int code = app.exit(e, out, err);
         return code == 0 ? kExitOk : kExitUsage;
     }
-    if (run->parsed()) return RunCommand(command, out, err);
+    const bool showProgress = ShowProgressOn(err, progress, quiet);
+    if (run->parsed()) return RunCommand(command, showProgress, out, err);
+    if (macro->parsed()) return RunMacro(file, showProgress, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);
     if (minmax->parsed()) return RunMinMax(file, out, err);

@@ -88,7 +88,7 @@ void PrintInformationJson(const FileInformation& info, std::ostream& out) {
 }  // namespace
 
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(err);
+    TerminalFrontend frontend(out, err);
     Context context(frontend);
     FileInformation info;
     if (const int status = InspectFile(context.table, file, info); status != kOk) {
@@ -114,7 +114,7 @@ int RunHeader(const std::string& file, std::ostream& out, std::ostream& err) {
 }
 
 int RunMinMax(const std::string& file, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(err);
+    TerminalFrontend frontend(out, err);
     Context context(frontend);
     MinMaxResult result;
     const int status = SearchMinMax(context, file, result);
@@ -147,7 +147,7 @@ bool ParseSetting(const std::string& setting, std::size_t count, std::size_t& in
 
 int RunDump(const std::string& file, const std::vector<std::string>& coordinates,
             const std::vector<std::string>& settings, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(err);
+    TerminalFrontend frontend(out, err);
     Context context(frontend);
     DumpFile dumpFile;
     const int status = OpenDumpFile(context, file, dumpFile);

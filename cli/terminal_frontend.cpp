@@ -1,12 +1,97 @@
 #include "cli/terminal_frontend.h"
 
+#include <csignal>
+#include <fstream>
+#include <iterator>
+
+#include "engine/conversion_job.h"
+
 namespace kvw {
+namespace {
+
+// A signal handler can only reach a flag of static storage; this is the one
+// piece of process-wide state, and it belongs to the command line alone.
+volatile std::sig_atomic_t interruptFlag = 0;
+
+extern "C" void OnInterrupt(int) { interruptFlag = 1; }
+
+// Redraws are limited so that a fast conversion is not slowed by its display.
+constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
+
+}  // namespace
+
+void TerminalFrontend::InstallInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = OnInterrupt;
+    sigemptyset(&action.sa_mask);
+    ::sigaction(SIGINT, &action, nullptr);
+}
+
+bool TerminalFrontend::Interrupted() { return interruptFlag != 0; }
+
+void TerminalFrontend::ProcessPendingEvents(ConversionJob& job) {
+    if (interruptFlag != 0) job.stopRequested = 1;
+    Draw(false);
+}
+
+void TerminalFrontend::SetProgressText(ProgressField field, std::string_view text) {
+    texts_[field] = text;
+    // The last words of a run are worth showing at once.
+    if (field == ProgressField::kStatus && (text == "Terminated" || text == "Aborted by user")) {
+        Draw(true);
+        EndProgressLine();
+    }
+}
+
+void TerminalFrontend::Draw(bool force) {
+    if (!showProgress_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!force && now - lastDraw_ < kRedrawInterval) return;
+    lastDraw_ = now;
+    auto text = [&](ProgressField f) {
+        auto it = texts_.find(f);
+        return it == texts_.end() ? std::string() : it->second;
+    };
+    std::string line = text(ProgressField::kStatus);
+    for (ProgressField f : {ProgressField::kDoneLines, ProgressField::kDoneChannels}) {
+        if (!text(f).empty()) line += "  " + text(f);
+    }
+    line += "  " + text(ProgressField::kDonePercent);
+    line += "  elapsed " + text(ProgressField::kTimeElapsed) + "  remaining " + text(ProgressField::kTimeRemaining);
+    err_ << '\r' << line << "\x1b[K" << std::flush;
+    lineOpen_ = true;
+}
+
+void TerminalFrontend::EndProgressLine() {
+    if (!lineOpen_) return;
+    err_ << '\n' << std::flush;
+    lineOpen_ = false;
+}
+
+void TerminalFrontend::Line(std::string_view text) {
+    EndProgressLine();
+    err_ << text << '\n' << std::flush;
+}
 
 void TerminalFrontend::ShowZynLimitation() {
+    zynLimitationShown_ = true;
     Line("Error due to tranlation limitations");
     Line("You must execute two successive translations");
     Line("Zyn compressed files convert only from or to cubes ordered by spectra;");
     Line("translate through a cube ordered by spectra to reach the other ordering.");
+}
+
+void TerminalFrontend::ReloadMacroLog(const std::string& logPath) {
+    std::ifstream log(logPath, std::ios::binary);
+    const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};
+    if (text.size() < logEchoed_) logEchoed_ = 0;  // a new run replaced the log
+    EndProgressLine();
+    out_ << text.substr(logEchoed_) << std::flush;
+    logEchoed_ = text.size();
+}
+
+void TerminalFrontend::FinishMacroLog() {
+    if (logEchoed_ > 0) out_ << '\n' << std::flush;
 }
 
 }  // namespace kvw

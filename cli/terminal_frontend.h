@@ -1,42 +1,71 @@
 #pragma once
 
+#include <chrono>
+#include <map>
 #include <ostream>
+#include <string>
 
 #include "engine/frontend.h"
 
 namespace kvw {
 
-// The front end of the `kvwft` command: every dialog's text goes to the error
-// stream exactly as the windows would show it; the progress window is not drawn.
+// The front end of the `kvwft` command. Every dialog's text goes to the error
+// stream exactly as the windows show it; the progress window becomes one line
+// on the error stream, redrawn in place, when `showProgress` is set; Ctrl-C is
+// the Abort button; the macro log window echoes each new record to `out`.
 class TerminalFrontend : public Frontend {
 public:
-    explicit TerminalFrontend(std::ostream& err) : err_(err) {}
+    TerminalFrontend(std::ostream& out, std::ostream& err, bool showProgress = false)
+        : out_(out), err_(err), showProgress_(showProgress) {}
+    ~TerminalFrontend() override { EndProgressLine(); }
 
     void ShowProgressWindow() override {}
-    void CloseProgressWindow() override {}
-    void SetProgressText(ProgressField, std::string_view) override {}
+    void CloseProgressWindow() override { EndProgressLine(); }
+    void SetProgressText(ProgressField field, std::string_view text) override;
     void SetProgressBar(int, int) override {}
     void SetProgressControlVisible(ProgressControl, bool) override {}
     void SetStatusColour(StatusColour) override {}
-    void RepaintProgress() override {}
-    void ProcessPendingEvents(ConversionJob&) override {}
+    void RepaintProgress() override { Draw(false); }
+    void ProcessPendingEvents(ConversionJob& job) override;
 
     void ShowLibraryError(std::string_view message) override { Line(message); }
     void ShowCommandError(std::string_view message) override { Line(message); }
     void ShowSliceError(std::string_view message) override { Line(message); }
     void ShowZynLimitation() override;
+    void SetMinMaxProgress(int) override {}
     void SetSliceStatus(std::string_view) override {}
 
-    void SetMinMaxProgress(int) override {}
+    void ClearMacroLog() override { logEchoed_ = 0; }
+    void ShowMacroLogWindow() override {}
+    void ReloadMacroLog(const std::string& logPath) override;
 
     void RequestQuit() override { quitRequested_ = true; }
+
     [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
+    [[nodiscard]] bool ZynLimitationShown() const { return zynLimitationShown_; }
+    // Whether Ctrl-C was pressed since the handler was installed.
+    [[nodiscard]] static bool Interrupted();
+    // Makes Ctrl-C set the stop request instead of killing the process.
+    static void InstallInterruptHandler();
+
+    // Ends the output of the log echo with a line end (the log's last record
+    // has none).
+    void FinishMacroLog();
 
 private:
-    void Line(std::string_view text) { err_ << text << '\n' << std::flush; }
+    void Line(std::string_view text);
+    void Draw(bool force);
+    void EndProgressLine();
 
+    std::ostream& out_;
     std::ostream& err_;
+    bool showProgress_;
+    bool lineOpen_ = false;
     bool quitRequested_ = false;
+    bool zynLimitationShown_ = false;
+    std::map<ProgressField, std::string> texts_;
+    std::chrono::steady_clock::time_point lastDraw_{};
+    std::size_t logEchoed_ = 0;
 };
 
 }  // namespace kvw

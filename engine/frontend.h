@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kvw {
@@ -61,6 +62,12 @@ public:
     // ("Checking existence...", "Looking FITS header...", empty when done);
     // shown at once, since the check runs without returning to the event loop.
     virtual void SetSliceStatus(std::string_view text) = 0;
+
+    // The macro log window: emptied when a run starts, shown (not modal), and
+    // reloaded from the log file after every record.
+    virtual void ClearMacroLog() = 0;
+    virtual void ShowMacroLogWindow() = 0;
+    virtual void ReloadMacroLog(const std::string& logPath) = 0;
 
     // The program is to end once control returns to its event loop.
     virtual void RequestQuit() = 0;

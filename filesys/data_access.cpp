@@ -12,6 +12,7 @@
 #include "filesys/native_format.h"
 #include "filesys/old_format.h"
 #include "filesys/status_codes.h"
+#include "filesys/zyn_format.h"
 
 namespace kvw {
 namespace {
@@ -282,6 +283,7 @@ int ReadParameters(DataFileTable& table, int slotNumber) {
     if (s.kind == 0) return ReadNativeParameters(table, slotNumber);
     if (s.kind == 1) return ReadOldParameters(table, slotNumber);
     if (IsFitsKind(s.kind)) return FitsReadHeader(s);
+    if (s.kind == 11 || s.kind == 12) return ReadZynHeader(table, slotNumber);
     return kOpenWrongType;
 }
 

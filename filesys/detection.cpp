@@ -1,6 +1,7 @@
 #include "filesys/detection.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -12,6 +13,7 @@
 #include "filesys/file_io.h"
 #include "filesys/file_names.h"
 #include "filesys/status_codes.h"
+#include "filesys/zyn_format.h"
 
 namespace kvw {
 namespace {
@@ -188,6 +190,23 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     if (!found) info.nbdim = 3;
     if (!found && extension == "KV3") found = tryCube(0, 4);
     if (!found && extension == "VK3") found = tryCube(1, 2);
+    if (!found && extension.empty()) {
+        // Zyn files have no extension: their names end in ".".
+        std::string header(kZynHeaderBytes, '\0');
+        FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        const ssize_t n = file.IsOpen() ? ::read(file.Get(), header.data(), header.size()) : -1;
+        header.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
+        const ZynHeader zyn = ParseZynHeader(header);
+        if (zyn.Parsed() && zyn.HasUsableDimensions()) {
+            info.kind = zyn.kind;
+            info.lx = zyn.lx;
+            info.ly = zyn.ly;
+            info.lz = zyn.lz;
+            info.byChannels = 1;
+            info.comment = zyn.comment;
+            found = kOk;
+        }
+    }
     for (int kind : kFitsKinds) {
         if (found || !fits) break;
         found = tryCube(kind, 0);

@@ -26,12 +26,37 @@ expect "bad tin for 2D2D" 1 "Macro line 0 : error : string #2 : tin" -- \
 expect "same in lower case" 1 "Macro line 0 : error : string #2 : tin" -- \
     run 'dizodiru 2d2d tin=12 tout=0 fin=a fout=b ;'
 expect "missing fout" 1 "DIZODIRU parameters missing" -- run 'DIZODIRU 3D3D tin=0 tout=3 fin=a ;'
-expect "decoded" 0 "" -- run 'DIZODIRU 3D3D tin=13 tout=23 fin=a fout=b ;'
+expect "missing input" 1 "KVE41 Open file : cannot open file" -- run "DIZODIRU 3D3D tin=13 tout=23 lx=2 ly=2 nc=2 fin=$work/none fout=$work/b ;"
 expect "comment" 0 "" -- run '// nothing ;'
 expect "no subcommand" 2 - --
 expect "unknown option" 2 - -- run --frobnicate 'x ;'
 expect "help" 0 - -- --help
 expect "version" 0 - -- --version
 grep -q '^kvwft [0-9]' <("$kvwft" --version) || { echo "FAIL version text"; failures=$((failures + 1)); }
+
+# A macro run in its own directory, with its log there and echoed on stdout.
+mkdir "$work/m"
+printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2\n fin=in.raw fout=out.fits;\n// done ;' > "$work/m/job.kvm"
+head -c 16 /dev/zero > "$work/m/in.raw"
+expect "macro" 0 "" -- macro "$work/m/job.kvm"
+[ -f "$work/m/out.fits" ] && [ -f "$work/m/KVw_mac.log" ] || { echo "FAIL macro outputs"; failures=$((failures + 1)); }
+[ "$(tail -n 1 "$work/m/KVw_mac.log")" = "<== Macro set executed : TERMINATED" ] ||
+    { echo "FAIL macro log end: $(tail -n 1 "$work/m/KVw_mac.log")"; failures=$((failures + 1)); }
+printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2 fin=none.raw fout=out2.fits;' > "$work/m/bad.kvm"
+expect "macro with a failing command" 1 "KVE41 Open file : cannot open file" -- macro "$work/m/bad.kvm"
+
+# Ctrl-C is the Abort button: the run stops, the output is deleted, exit 130.
+head -c $((512 * 512 * 128 * 4)) /dev/zero > "$work/big.raw"
+"$kvwft" run "DIZODIRU 3D3D tin=7 tout=5 lx=512 ly=512 nc=128 fin=$work/big.raw fout=$work/big.kv3 ;" 2>"$work/err" &
+pid=$!
+for _ in $(seq 1 200); do ls "$work"/_dummy_* >/dev/null 2>&1 && break; sleep 0.01; done
+kill -INT "$pid"
+wait "$pid"
+got=$?
+if [ "$got" = 130 ] && [ ! -e "$work/big.kv3" ] && ! ls "$work"/_dummy_* >/dev/null 2>&1; then
+    echo "ok   interrupt"
+else
+    echo "FAIL interrupt: exit $got, $(ls "$work")"; failures=$((failures + 1))
+fi
 
 [ "$failures" -eq 0 ]

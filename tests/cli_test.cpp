@@ -27,14 +27,20 @@ CliResult RunKvwft(std::vector<const char*> args) {
     return {status, out.str(), err.str()};
 }
 
-TEST(CliTest, RunDecodesOneCommand) {
-    const CliResult r = RunKvwft({"run", "DIZODIRU 3D3D tin=3 tout=22 fin=in.fit fout=out.kv3 a=2 ;"});
-    EXPECT_EQ(r.status, 0);
+TEST(CliTest, RunConvertsOneCommand) {
+    test::TempDir dir;
+    test::WriteNativeImage(dir.Path("I.KV2"), 3, 2, {1, 2, 3, 4, 5, 6});
+    const std::string command =
+        "DIZODIRU 2D2D tin=0 tout=7 a=2 fin=" + dir.Path("I.KV2") + " fout=" + dir.Path("O.RAW") + " ;";
+    const CliResult r = RunKvwft({"run", command.c_str()});
+    EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.err, "");
-    EXPECT_NE(r.out.find("kind: 3D3D (3D -> 3D files)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("tin: 3 (FITS any BITPIX by spectra)\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("fout: out.kv3\n"), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("a: 2\n"), std::string::npos) << r.out;
+    EXPECT_EQ(test::ReadBytes(dir.Path("O.RAW")).size(), 24u);
+
+    const std::string missing = "DIZODIRU 2D2D tin=0 tout=7 fin=" + dir.Path("NONE.KV2") + " fout=" + dir.Path("X") + " ;";
+    const CliResult failed = RunKvwft({"run", missing.c_str()});
+    EXPECT_EQ(failed.status, 1);
+    EXPECT_EQ(failed.err, "KVE41 Open file : cannot open file\n");
 }
 
 TEST(CliTest, ExitStatuses) {
@@ -139,13 +145,14 @@ TEST(CliTest, MinMaxAndDump) {
         std::vector<const char*> args;
         int status;
     };
+    const std::string none = dir.Path("NONE.KV2");
     const Bad bad[] = {
         {{"dump", image.c_str(), "1", "--set", "4=1"}, 2},
         {{"dump", image.c_str(), "1", "--set", "0=1"}, 2},
         {{"dump", image.c_str(), "1", "--set", "1=x"}, 2},
         {{"dump", image.c_str()}, 2},
-        {{"dump", dir.Path("NONE.KV2").c_str(), "1"}, 1},
-        {{"minmax", dir.Path("NONE.KV2").c_str()}, 1},
+        {{"dump", none.c_str(), "1"}, 1},
+        {{"minmax", none.c_str()}, 1},
     };
     for (const auto& b : bad) EXPECT_EQ(RunKvwft(b.args).status, b.status) << b.args.back();
     EXPECT_EQ(test::ReadBytes(image).size(), 3u * 2 * 4 + 256);

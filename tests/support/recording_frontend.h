@@ -37,6 +37,9 @@ public:
     void ShowZynLimitation() override { dialogs.push_back({"zyn", {}}); }
     void SetMinMaxProgress(int percent) override { minMaxProgress.push_back(percent); }
     void SetSliceStatus(std::string_view text) override { sliceStatuses.emplace_back(text); }
+    void ClearMacroLog() override { ++macroLogClears; }
+    void ShowMacroLogWindow() override { macroLogShown = true; }
+    void ReloadMacroLog(const std::string& logPath) override { ++macroLogReloads, lastMacroLog = logPath; }
     void RequestQuit() override { quitRequested = true; }
 
     [[nodiscard]] std::string Text(ProgressField field) const {
@@ -57,6 +60,10 @@ public:
     std::vector<Dialog> dialogs;
     std::vector<std::string> sliceStatuses;  // every text the slices dialog's status line showed
     bool quitRequested = false;
+    int macroLogClears = 0;
+    bool macroLogShown = false;
+    int macroLogReloads = 0;
+    std::string lastMacroLog;
     std::vector<int> minMaxProgress;
     std::function<void(ConversionJob&, int)> onEvents;
 

@@ -1,0 +1,269 @@
+#include "engine/conversion_frame.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+
+#include "filesys/data_access.h"
+#include "filesys/detection.h"
+#include "filesys/file_io.h"
+#include "filesys/fits_access.h"
+#include "filesys/raw_layout.h"
+#include "filesys/status_codes.h"
+
+namespace kvw {
+namespace {
+
+// runMin and runMax start beyond any defined value; a file whose values are all
+// blank keeps them as its extremes.
+constexpr float kRunMinStart = 3.1e38f;
+constexpr float kRunMaxStart = -3.1e38f;
+
+int SliceOutputKind(int tout) {
+    switch (tout) {
+        case 0: case 22: return 0;
+        case 1: return 1;
+        case 3: return 2;
+        case 14: return 3;
+        case 16: return 4;
+        case 18: return 5;
+        case 20: return 6;
+        default: return -1;
+    }
+}
+
+}  // namespace
+
+bool IsLibraryImageCode(int code) {
+    return code == 0 || code == 1 || code == 3 || code == 14 || code == 16 || code == 18 || code == 20;
+}
+bool IsFitsImageOutputCode(int code) { return code == 3 || code == 14 || code == 16 || code == 18 || code == 20; }
+bool IsRawInt16Code(int code) { return code == 6 || code == 8 || code == 10 || code == 12; }
+bool IsRawFloatCode(int code) { return code == 7 || code == 9 || code == 11 || code == 13; }
+
+ConversionFrame::ConversionFrame(Context& context) : context_(context) { ResetMinMax(); }
+
+void ConversionFrame::Start(int lx, int ly, int lz, std::string_view phaseText, bool secondBar) {
+    context_.job.stopRequested = 0;
+    lz_ = lz;
+    char text[96];
+    if (lz > 0) {
+        std::snprintf(text, sizeof text, "lx= %d,  ly=%d,  lz=%d", lx, ly, lz);
+    } else {
+        std::snprintf(text, sizeof text, "lx= %d,  ly=%d", lx, ly);
+    }
+    Frontend& fe = frontend();
+    fe.SetProgressText(ProgressField::kDimensions, text);
+    fe.SetProgressText(ProgressField::kStatus, phaseText);
+    fe.SetProgressControlVisible(ProgressControl::kOkButton, false);
+    fe.SetProgressControlVisible(ProgressControl::kAbortButton, true);
+    fe.SetProgressControlVisible(ProgressControl::kSecondBar, secondBar);
+    fe.RepaintProgress();
+    clock_.Restart();
+}
+
+void ConversionFrame::ShowEstimate(double done, double total, int bar) {
+    if (done <= 0) return;
+    const float elapsed = Elapsed();
+    const auto estimated = static_cast<float>(total * elapsed / done);
+    ShowProgress(frontend(), context_.progress, estimated, elapsed, bar, 0);
+}
+
+void ConversionFrame::ShowFinal(int bar) {
+    const float elapsed = Elapsed();
+    ShowProgress(frontend(), context_.progress, elapsed, elapsed, bar, 1);
+}
+
+void ConversionFrame::ShowFinished(int ly) {
+    Counter(ProgressField::kDoneLines, ly, ly);
+    ShowFinal();
+    Bar(1, 100);
+}
+
+void ConversionFrame::Counter(ProgressField field, long long done, long long total) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%lld/%lld", done, total);
+    frontend().SetProgressText(field, text);
+}
+
+void ConversionFrame::Status(std::string_view text) { frontend().SetProgressText(ProgressField::kStatus, text); }
+void ConversionFrame::Text(ProgressField field, std::string_view text) { frontend().SetProgressText(field, text); }
+void ConversionFrame::Bar(int bar, int percent) { frontend().SetProgressBar(bar, percent); }
+
+bool ConversionFrame::PumpAndCheckStop() {
+    frontend().ProcessPendingEvents(context_.job);
+    return StopRequested();
+}
+
+void ConversionFrame::Normalise(std::span<float> values) const {
+    const float a = context_.job.a;
+    const float b = context_.job.b;
+    if (a == 1.0f && b == 0.0f) return;
+    const float blank = context_.table.blank;
+    for (float& v : values) {
+        if (v > blank) v = v * a + b;
+    }
+}
+
+void ConversionFrame::ResetMinMax() {
+    runMin_ = kRunMinStart;
+    runMax_ = kRunMaxStart;
+}
+
+void ConversionFrame::TrackMinMax(std::span<const float> values) {
+    const float blank = context_.table.blank;
+    for (const float v : values) {
+        if (!(v > blank)) continue;
+        if (v < runMin_) runMin_ = v;
+        if (v > runMax_) runMax_ = v;
+    }
+}
+
+int ConversionFrame::WriteDataMinMax() { return ModifyFitsParameters(context_.table, kOutputSlot, runMin_, runMax_); }
+
+int ConversionFrame::ReadRaw(int fd, int code, std::int64_t valueOffset, std::span<float> values) {
+    const RawLayout layout = *RawLayoutOf(code);
+    const std::size_t bytes = values.size() * static_cast<std::size_t>(layout.elementBytes);
+    rawBytes_.resize(bytes);
+    if (!SeekIfNeeded(fd, valueOffset * layout.elementBytes)) return kRewindCannotSeek;
+    if (!ReadExact(fd, rawBytes_.data(), bytes)) return kRead2DCannotRead;
+    DecodeRawValues(layout, rawBytes_.data(), values.size(), values.data());
+    return kOk;
+}
+
+int ConversionFrame::WriteRaw(int fd, int code, std::int64_t valueOffset, std::span<const float> values) {
+    const RawLayout layout = *RawLayoutOf(code);
+    const std::size_t bytes = values.size() * static_cast<std::size_t>(layout.elementBytes);
+    rawBytes_.resize(bytes);
+    EncodeRawValues(layout, values.data(), values.size(), rawBytes_.data());
+    if (!SeekIfNeeded(fd, valueOffset * layout.elementBytes)) return kRewindCannotSeek;
+    if (!WriteExact(fd, rawBytes_.data(), bytes)) return kRead2DCannotRead;
+    return kOk;
+}
+
+std::string ConversionFrame::SelectSliceFile(int channel) {
+    const SliceList& list = context_.slices;
+    std::size_t row = static_cast<std::size_t>(channel) + 1;
+    if (context_.job.cfht == 1) {
+        // The file whose channel cell (its CURCHAN value) is channel + 1; none
+        // gives an empty name, whose open or create then fails.
+        row = list.rows.size();
+        for (std::size_t r = 1; r < list.rows.size() && r <= static_cast<std::size_t>(std::max(lz_, 0)); ++r) {
+            if (ReadCellInteger(list.rows[r][kSliceChannelColumn]) == channel + 1) {
+                row = r;
+                break;
+            }
+        }
+    }
+    const std::string name = row < list.rows.size() ? list.rows[row][kSliceFileNameColumn] : std::string();
+    Status(name);
+    return SlicePath(list, name);
+}
+
+int ConversionFrame::OpenInputSlice(int channel) {
+    ConversionJob& job = context_.job;
+    const std::string path = SelectSliceFile(channel);
+    if (IsLibraryImageCode(job.tin)) {
+        FileTypeInfo type;
+        if (const int status = GetFileType(table(), path, type); status != kOk) return status;
+        job.commentText = type.comment;
+        if (const int status = Assign2D(table(), kInputSlot, type.lx, type.ly, job.commentText, path); status != kOk) {
+            return status;
+        }
+        int lx = 0, ly = 0, lz = 0, handle = 0;
+        return OpenFile(table(), kInputSlot, type.kind, lx, ly, lz, handle, job.commentText);
+    }
+    sliceFile_.Reset(OpenReadWriteOrReadOnly(path));
+    return sliceFile_.IsOpen() ? kOk : kOpenCannotReopen;
+}
+
+int ConversionFrame::CloseInputSlice() {
+    if (IsLibraryImageCode(context_.job.tin)) return CloseFile(table(), kInputSlot, false);
+    sliceFile_.Reset();
+    return kOk;
+}
+
+int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
+    ConversionJob& job = context_.job;
+    const std::string path = SelectSliceFile(channel);
+    ResetMinMax();
+    const int kind = SliceOutputKind(job.tout);
+    if (kind >= 0) {
+        if (const int status = Assign2D(table(), kOutputSlot, lx, ly, job.commentText, path); status != kOk) {
+            return status;
+        }
+        // Slices of code 22 are swapped native files like any code-22 output,
+        // whatever an earlier command left in the slot.
+        table().Slot(kOutputSlot).swapped = job.tout == 22 ? 1 : 0;
+        int handle = 0;
+        return CreateFile(table(), kOutputSlot, kind, handle);
+    }
+    if (!RemoveFileIfPresent(path)) return kCreateCannotCreate;
+    sliceFile_.Reset(CreateReadWrite(path));
+    return sliceFile_.IsOpen() ? kOk : kCreateCannotCreate;
+}
+
+int ConversionFrame::FinishOutputSlice() {
+    const int tout = context_.job.tout;
+    if (IsFitsImageOutputCode(tout)) {
+        if (const int status = WriteDataMinMax(); status != kOk) return status;
+    }
+    if (SliceOutputKind(tout) >= 0) return CloseFile(table(), kOutputSlot, false);
+    sliceFile_.Reset();
+    return kOk;
+}
+
+int ConversionFrame::ReadSliceLine(int y, std::span<float> line) {
+    const int tin = context_.job.tin;
+    const int lx = static_cast<int>(line.size());
+    if (IsLibraryImageCode(tin)) return ReadLine2D(table(), kInputSlot, y, lx, line.data(), 0);
+    return ReadRaw(sliceFile_.Get(), tin, std::int64_t{y} * lx, line);
+}
+
+int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {
+    const int tout = context_.job.tout;
+    const int lx = static_cast<int>(line.size());
+    if (SliceOutputKind(tout) < 0) return WriteRaw(sliceFile_.Get(), tout, std::int64_t{y} * lx, line);
+    TrackMinMax(line);
+    return WriteLine2D(table(), kOutputSlot, y, lx, line.data(), 0);
+}
+
+EngineResult ConversionFrame::Complete() {
+    if (const int status = CloseAllFiles(table()); status != kOk) return Fail(status);
+    if (!context_.job.rawOutputHandle.Reset()) return Fail(kRead2DCannotRead);
+    Status("Terminated");
+    frontend().SetStatusColour(StatusColour::kGreen);
+    return CommonEnd(EngineResult::kCompleted);
+}
+
+EngineResult ConversionFrame::Fail(int code) {
+    ReportLibraryError(context_, code);
+    Status("Terminated");
+    frontend().SetStatusColour(StatusColour::kGreen);
+    return CommonEnd(EngineResult::kFailed);
+}
+
+EngineResult ConversionFrame::Abort() {
+    (void)CloseFile(table(), kOutputSlot, true);  // the output is going anyway
+    Status("Aborted by user");
+    frontend().SetStatusColour(StatusColour::kRed);
+    return CommonEnd(EngineResult::kAborted);
+}
+
+EngineResult ConversionFrame::CommonEnd(EngineResult result) {
+    ConversionJob& job = context_.job;
+    (void)CloseAllFiles(table());
+    job.rawOutputHandle.Reset();
+    job.rawInputHandle.Reset();
+    sliceFile_.Reset();
+    // For a slice set fout is the name pattern, which names no file.
+    if (job.stopRequested == 1) (void)RemoveFileIfPresent(job.fout);
+    Frontend& fe = frontend();
+    fe.SetProgressControlVisible(ProgressControl::kOkButton, true);
+    fe.SetProgressControlVisible(ProgressControl::kAbortButton, false);
+    fe.RepaintProgress();
+    return result;
+}
+
+}  // namespace kvw

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/context.h"
+#include "engine/engine_result.h"
+#include "filesys/file_descriptor.h"
+
+// What the five conversion routines share: set-up, progress, abort, value
+// normalisation, raw transfers, DATAMIN/DATAMAX, slice files and the endings.
+// A routine holds one frame for its run and leaves through Complete, Fail or
+// Abort, which all pass through the common end.
+namespace kvw {
+
+// Code sets the routines branch on.
+[[nodiscard]] bool IsLibraryImageCode(int code);   // 0, 1, 3, 14, 16, 18, 20
+[[nodiscard]] bool IsFitsImageOutputCode(int code);  // 3, 14, 16, 18, 20
+[[nodiscard]] bool IsRawInt16Code(int code);       // 6, 8, 10, 12
+[[nodiscard]] bool IsRawFloatCode(int code);       // 7, 9, 11, 13
+
+class ConversionFrame {
+public:
+    explicit ConversionFrame(Context& context);
+    ConversionFrame(const ConversionFrame&) = delete;
+    ConversionFrame& operator=(const ConversionFrame&) = delete;
+
+    // Start of a run: stopRequested cleared, the dimension and phase texts set,
+    // OK hidden and Abort shown, the second bar shown for two-phase routines,
+    // the window repainted and the clock started. lz 0 means an image.
+    void Start(int lx, int ly, int lz, std::string_view phaseText, bool secondBar);
+    void RestartClock() { clock_.Restart(); }
+    [[nodiscard]] float Elapsed() const { return clock_.Seconds(); }
+
+    // The estimate after `done` of `total` units of the phase; nothing while
+    // no unit is done.
+    void ShowEstimate(double done, double total, int bar);
+    void ShowFinal(int bar = 1);
+    // The common last display of a run: lines ly/ly, the final times, bar 1 full.
+    void ShowFinished(int ly);
+    void Counter(ProgressField field, long long done, long long total);
+    void Status(std::string_view text);
+    void Text(ProgressField field, std::string_view text);
+    void Bar(int bar, int percent);
+
+    // Lets the front end handle events; true when the user asked to stop.
+    [[nodiscard]] bool PumpAndCheckStop();
+    [[nodiscard]] bool StopRequested() const { return context_.job.stopRequested == 1; }
+
+    // new value = a*value + b for every defined value, unless a = 1 and b = 0.
+    void Normalise(std::span<float> values) const;
+    void ResetMinMax();
+    void TrackMinMax(std::span<const float> values);
+    // DATAMIN and DATAMAX of the FITS output in slot 1. Returns a status.
+    [[nodiscard]] int WriteDataMinMax();
+
+    // One unit of a raw file at an absolute byte offset, converted from or to
+    // floats by the raw layout of `code`. Return 0, 99 (cannot position) or 92
+    // (short transfer).
+    [[nodiscard]] int ReadRaw(int fd, int code, std::int64_t valueOffset, std::span<float> values);
+    [[nodiscard]] int WriteRaw(int fd, int code, std::int64_t valueOffset, std::span<const float> values);
+
+    // Slice sets: channel c's file, opened in slot 0 (library) or on its own
+    // descriptor (raw), or created in slot 1 / on its own descriptor.
+    [[nodiscard]] std::string SelectSliceFile(int channel);
+    [[nodiscard]] int OpenInputSlice(int channel);
+    [[nodiscard]] int CloseInputSlice();
+    [[nodiscard]] int CreateOutputSlice(int channel, int lx, int ly);
+    [[nodiscard]] int FinishOutputSlice();
+    [[nodiscard]] int SliceFd() const { return sliceFile_.Get(); }
+    // Line y of the current input / output slice, whatever its format. An
+    // output line in a library format also counts for DATAMIN/DATAMAX.
+    [[nodiscard]] int ReadSliceLine(int y, std::span<float> line);
+    [[nodiscard]] int WriteSliceLine(int y, std::span<float> line);
+
+    // Endings. Complete closes every file ("Terminated" in green); Fail shows
+    // the code in the library error dialog; Abort deletes the output ("Aborted
+    // by user" in red).
+    [[nodiscard]] EngineResult Complete();
+    [[nodiscard]] EngineResult Fail(int code);
+    [[nodiscard]] EngineResult Abort();
+
+    Context& context() { return context_; }
+    ConversionJob& job() { return context_.job; }
+    DataFileTable& table() { return context_.table; }
+    Frontend& frontend() { return context_.frontend; }
+
+private:
+    EngineResult CommonEnd(EngineResult result);
+
+    Context& context_;
+    Stopwatch clock_;
+    int lz_ = 0;
+    float runMin_ = 0.0f;
+    float runMax_ = 0.0f;
+    FileDescriptor sliceFile_;
+    std::vector<std::uint8_t> rawBytes_;
+};
+
+}  // namespace kvw

@@ -1,0 +1,45 @@
+#include "engine/temporary_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+
+#include "engine/progress.h"
+
+namespace kvw {
+
+TemporaryFile::TemporaryFile(const std::string& directory) {
+    const float now = TimeOfDaySeconds();
+    const int centiseconds = static_cast<int>(std::lround(now * 100.0f));
+    const int h = centiseconds / 360000;
+    const int m = centiseconds / 6000 % 60;
+    const int s = centiseconds / 100 % 60;
+    const int c = centiseconds % 100;
+    char name[64];
+    std::snprintf(name, sizeof name, "_dummy_%2d%02d%02d%02d", h, m, s, c);
+    const std::string stem = (directory.empty() ? std::string() : directory + "/") + name;
+    // Another run may hold the same hundredth's name: add a number instead of
+    // deleting someone else's file.
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        std::string path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+        if (fd >= 0) {
+            path_ = std::move(path);
+            file_.Reset(fd);
+            return;
+        }
+        if (errno != EEXIST) return;
+    }
+}
+
+TemporaryFile::~TemporaryFile() {
+    if (!file_.IsOpen()) return;
+    file_.Reset();
+    ::unlink(path_.c_str());
+}
+
+}  // namespace kvw
