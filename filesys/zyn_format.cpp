@@ -1,0 +1,694 @@
+#include "filesys/zyn_format.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <locale.h>
+
+#include "filesys/format_catalogue.h"
+#include "filesys/status_codes.h"
+
+namespace kvw {
+
+namespace {
+
+constexpr int kKindOld = static_cast<int>(FileKind::kZynOld);
+constexpr int kKindNew = static_cast<int>(FileKind::kZynNew);
+
+// ---------------------------------------------------------------------------
+// Header scanning.
+//
+// Earlier versions read headers with sscanf, so what counts as a header is what
+// the C library's scanner accepts. The scanner below follows the C library of this
+// platform conversion by conversion (white space skipped before each one and not
+// counted in the width; a sign counts; for floats the exponent letter is taken
+// even when no digit follows, "0x" alone fails, "nan" and "inf"/"infinity" are
+// accepted), but it stops at the end of the 256 bytes instead of running past
+// an unterminated buffer, and it never depends on the program's locale.
+
+constexpr int kEnd = -1;
+
+class HeaderScanner {
+public:
+    explicit HeaderScanner(std::string_view text) : text_(text) {}
+
+    // "%Ns": at least one non-space character, at most `width`.
+    bool ScanString(int width) {
+        if (!SkipSpace()) return false;
+        int taken = 0;
+        while (taken < width && Peek() != kEnd && !IsSpace(Peek())) {
+            ++pos_;
+            ++taken;
+        }
+        return taken > 0;
+    }
+
+    // "%Nd".
+    bool ScanInt(int width, int& value) {
+        if (!SkipSpace()) return false;
+        std::string item;
+        int c = Next();
+        if (c == '-' || c == '+') {
+            item.push_back(static_cast<char>(c));
+            if (width > 0) --width;
+            c = Next();
+        }
+        while (c != kEnd && width != 0 && IsDigit(c)) {
+            item.push_back(static_cast<char>(c));
+            --width;
+            c = Next();
+        }
+        Unget(c);
+        const bool signOnly = item.size() == 1 && (item[0] == '-' || item[0] == '+');
+        if (item.empty() || signOnly) return false;
+        // At most five characters: no overflow is possible.
+        int magnitude = 0;
+        for (const char ch : item) {
+            if (IsDigit(ch)) magnitude = magnitude * 10 + (ch - '0');
+        }
+        value = item[0] == '-' ? -magnitude : magnitude;
+        return true;
+    }
+
+    // "%Nf".
+    bool ScanFloat(int width, float& value) {
+        if (!SkipSpace()) return false;
+        std::string item;
+        int c = Next();
+        --width;
+        bool gotSign = false;
+        if (c == '-' || c == '+') {
+            gotSign = true;
+            item.push_back(static_cast<char>(c));
+            if (width == 0) return false;
+            c = Next();
+            if (c == kEnd) return false;
+            --width;
+        }
+        if (Lower(c) == 'n') {
+            if (!TakeWord(item, c, "an", width)) return false;
+            return Convert(item, value);
+        }
+        if (Lower(c) == 'i') {
+            if (!TakeWord(item, c, "nf", width)) return false;
+            if (width != 0) {
+                const int after = Next();
+                if (after != kEnd && Lower(after) == 'i') {
+                    --width;
+                    if (!TakeWord(item, after, "nity", width)) return false;
+                } else {
+                    Unget(after);
+                }
+            }
+            return Convert(item, value);
+        }
+
+        bool hex = false;
+        bool gotDigit = false;
+        bool gotDot = false;
+        bool gotExponent = false;
+        char exponentLetter = 'e';
+        if (width != 0 && c == '0') {
+            item.push_back('0');
+            c = Next();
+            --width;
+            if (width != 0 && Lower(c) == 'x') {
+                item.push_back(static_cast<char>(c));
+                hex = true;
+                exponentLetter = 'p';
+                c = Next();
+                --width;
+            } else {
+                gotDigit = true;
+            }
+        }
+        while (true) {
+            if (IsDigit(c)) {
+                item.push_back(static_cast<char>(c));
+                gotDigit = true;
+            } else if (!gotExponent && hex && IsHexDigit(c)) {
+                item.push_back(static_cast<char>(c));
+                gotDigit = true;
+            } else if (gotExponent && item.back() == exponentLetter && (c == '-' || c == '+')) {
+                item.push_back(static_cast<char>(c));
+            } else if (gotDigit && !gotExponent && c != kEnd && Lower(c) == exponentLetter) {
+                item.push_back(exponentLetter);
+                gotExponent = true;
+                gotDot = true;
+            } else if (!gotDot && c == '.') {
+                item.push_back('.');
+                gotDot = true;
+            } else {
+                Unget(c);
+                break;
+            }
+            if (width == 0) break;
+            c = Next();
+            if (c == kEnd) break;
+            --width;
+        }
+        const std::size_t signLength = gotSign ? 1 : 0;
+        if (item.size() == signLength || (hex && item.size() == 2 + signLength)) return false;
+        return Convert(item, value);
+    }
+
+private:
+    static bool IsSpace(int c) {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+    }
+    static bool IsDigit(int c) { return c >= '0' && c <= '9'; }
+    static bool IsHexDigit(int c) { return IsDigit(c) || (Lower(c) >= 'a' && Lower(c) <= 'f'); }
+    static int Lower(int c) { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
+
+    // The text ends at its end or at its first zero byte, as a C string would.
+    int Peek() const {
+        if (pos_ >= text_.size() || text_[pos_] == '\0') return kEnd;
+        return static_cast<unsigned char>(text_[pos_]);
+    }
+    int Next() {
+        const int c = Peek();
+        if (c != kEnd) ++pos_;
+        return c;
+    }
+    void Unget(int c) {
+        if (c != kEnd) --pos_;
+    }
+    // Skips white space; false when the text ends first.
+    bool SkipSpace() {
+        while (Peek() != kEnd && IsSpace(Peek())) ++pos_;
+        return Peek() != kEnd;
+    }
+    // `first` was read and counted; it and then each letter of `rest` must
+    // follow (ignoring case) within the width.
+    bool TakeWord(std::string& item, int first, std::string_view rest, int& width) {
+        item.push_back(static_cast<char>(first));
+        for (const char letter : rest) {
+            if (width == 0) return false;
+            const int c = Next();
+            if (c == kEnd || Lower(c) != letter) return false;
+            --width;
+            item.push_back(static_cast<char>(c));
+        }
+        return true;
+    }
+    // The scanner hands the characters it took to strtof; a C locale makes the
+    // decimal point "." whatever the program's locale is.
+    static bool Convert(const std::string& item, float& value) {
+        const locale_t cLocale = ::newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr));
+        if (cLocale == static_cast<locale_t>(nullptr)) return false;
+        char* end = nullptr;
+        const float converted = ::strtof_l(item.c_str(), &end, cLocale);
+        ::freelocale(cLocale);
+        if (end == item.c_str()) return false;
+        value = converted;
+        return true;
+    }
+
+    std::string_view text_;
+    std::size_t pos_ = 0;
+};
+
+constexpr std::size_t kCommentSource = 157;
+constexpr std::size_t kCommentKept = 30;  // the numeric fields of an old header
+
+std::string OldHeaderComment(std::string_view header) {
+    std::string text(header.substr(0, std::min(header.size(), kCommentSource)));
+    const std::size_t firstZero = text.find('\0');
+    if (firstZero != std::string::npos && firstZero < kCommentKept) {
+        text.resize(firstZero);
+        return text;
+    }
+    for (std::size_t i = kCommentKept; i < text.size(); ++i) {
+        if (text[i] == '\0') text[i] = ' ';
+    }
+    std::size_t length = text.size();
+    while (length > kCommentKept && text[length - 1] == ' ') --length;
+    text.resize(length);
+    return text;
+}
+
+// ---------------------------------------------------------------------------
+// File access helpers.
+
+// Reads until `size` bytes are in or the file ends; a read error ends it too.
+std::size_t ReadFully(int fd, void* buffer, std::size_t size) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+std::size_t PreadFully(int fd, void* buffer, std::size_t size, off_t offset) {
+    auto* bytes = static_cast<unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
+    }
+    return done;
+}
+
+bool WriteFully(int fd, const void* buffer, std::size_t size) {
+    const auto* bytes = static_cast<const unsigned char*>(buffer);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::write(fd, bytes + done, size - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        done += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Decoding.
+
+struct WordClass {
+    std::uint32_t mask;
+    std::uint32_t tag;
+    int count;  // differences per word
+    int width;  // bits per difference
+    std::uint32_t valueMask;
+    std::uint32_t largestPositive;
+    std::uint32_t offset;  // a field above largestPositive stands for field - offset
+};
+
+constexpr WordClass kA{0xFC000000u, 0x04000000u, 13, 2, 3u, 1u, 4u};
+constexpr WordClass kB{0xF8000000u, 0x08000000u, 9, 3, 7u, 3u, 8u};
+constexpr WordClass kC{0xF0000000u, 0x10000000u, 7, 4, 15u, 7u, 16u};
+constexpr WordClass kD{0xC0000000u, 0x40000000u, 6, 5, 31u, 15u, 32u};
+constexpr WordClass kE{0xC0000000u, 0x80000000u, 5, 6, 63u, 31u, 64u};
+constexpr WordClass kF{0xF0000000u, 0x20000000u, 4, 7, 127u, 63u, 128u};
+constexpr WordClass kG{0xC0000000u, 0xC0000000u, 3, 10, 1023u, 511u, 1024u};
+constexpr WordClass kH{0xF0000000u, 0x30000000u, 2, 14, 16383u, 8191u, 16384u};
+// The new variant's wide class; its largest positive field is 2^24, one more
+// than the range the encoder uses, which makes no difference to 16-bit values.
+constexpr WordClass kI{0xFE000000u, 0x02000000u, 1, 25, 0x1FFFFFFu, 0x1000000u, 0x2000000u};
+// The old variant's wide class: the whole word below its six zero tag bits.
+constexpr WordClass kJ{0xFC000000u, 0x00000000u, 1, 26, 0x3FFFFFFu, 0x1FFFFFFu, 0x4000000u};
+
+// Searched in this order; a new-variant word matching none is a run.
+constexpr WordClass kNewClasses[] = {kA, kB, kC, kD, kE, kF, kG, kH, kI};
+// The old tags cover every word.
+constexpr WordClass kOldClasses[] = {kA, kB, kC, kD, kE, kF, kG, kH, kJ};
+
+constexpr std::size_t kDecodeBlockBytes = 16384;
+constexpr std::size_t kValuesPerWrite = 8192;
+
+// Collects 16-bit values and writes them 8192 at a time. After a failed write
+// it drops everything, so the decoder can stop at the next block.
+class ValueWriter {
+public:
+    explicit ValueWriter(int fd) : fd_(fd) {}
+
+    void Put(std::uint16_t value) {
+        buffer_[used_++] = static_cast<std::int16_t>(value);
+        if (used_ == buffer_.size()) Flush();
+    }
+    void PutRepeated(std::uint16_t value, std::int64_t n) {
+        while (n > 0) {
+            const std::size_t room = buffer_.size() - used_;
+            const std::size_t now = static_cast<std::size_t>(std::min<std::int64_t>(n, static_cast<std::int64_t>(room)));
+            std::fill_n(buffer_.begin() + static_cast<std::ptrdiff_t>(used_), now, static_cast<std::int16_t>(value));
+            used_ += now;
+            n -= static_cast<std::int64_t>(now);
+            if (used_ == buffer_.size()) Flush();
+        }
+    }
+    void Flush() {
+        if (used_ > 0 && !failed_) failed_ = !WriteFully(fd_, buffer_.data(), used_ * sizeof(std::int16_t));
+        used_ = 0;
+    }
+    [[nodiscard]] bool Failed() const { return failed_; }
+
+private:
+    int fd_;
+    std::array<std::int16_t, kValuesPerWrite> buffer_{};
+    std::size_t used_ = 0;
+    bool failed_ = false;
+};
+
+template <std::size_t N>
+int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const WordClass (&classes)[N]) {
+    progress.Start();
+    count = std::max<std::int64_t>(count, 0);
+    ValueWriter writer(outFd);
+    std::array<unsigned char, kDecodeBlockBytes> block;
+    // Values live modulo 2^16; wrapping at every step gives the same 16 bits as
+    // summing in a wide integer and truncating at output, without overflow.
+    std::uint16_t running = 0;
+    std::int64_t decoded = 0;
+    bool fileEnded = false;
+
+    // Exactly `count` values go out, never what the last words carry beyond it:
+    // one run word alone may claim 2^25 values, and the output is a file on disk.
+    while (decoded < count) {
+        progress.ShowDoneValues(decoded + 1);
+        if (decoded > 0) progress.ShowEstimate(decoded, count, 2);
+        if (progress.ProcessEventsAndCheckStop()) return -1;
+
+        if (!fileEnded) {
+            const std::size_t got = ReadFully(inFd, block.data(), block.size());
+            if (got < 4) fileEnded = true;
+            const std::size_t words = got / 4;
+            for (std::size_t w = 0; w < words && decoded < count; ++w) {
+                const unsigned char* b = block.data() + 4 * w;
+                std::uint32_t word = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
+                                     (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
+                const WordClass* wordClass = nullptr;
+                for (const WordClass& candidate : classes) {
+                    if ((word & candidate.mask) == candidate.tag) {
+                        wordClass = &candidate;
+                        break;
+                    }
+                }
+                if (wordClass == nullptr) {
+                    // Only the new variant gets here: a run of the current value.
+                    const std::int64_t n = std::min<std::int64_t>(word & 0x1FFFFFFu, count - decoded);
+                    writer.PutRepeated(running, n);
+                    decoded += n;
+                    continue;
+                }
+                for (int j = 0; j < wordClass->count && decoded < count; ++j) {
+                    const std::uint32_t field = word & wordClass->valueMask;
+                    word >>= wordClass->width;
+                    const std::uint32_t difference =
+                        field > wordClass->largestPositive ? field - wordClass->offset : field;
+                    running = static_cast<std::uint16_t>(running + difference);
+                    writer.Put(running);
+                    ++decoded;
+                }
+            }
+        }
+        if (fileEnded) {
+            // The rest of the cube is zeros, produced a write's worth at a time
+            // so that a header claiming billions of values can still be stopped.
+            // (Earlier versions filled the old variant with the word 0xF8000000,
+            // meant as three zero differences; its third field is -128, so the
+            // filled values drifted downward. Both variants now fill true zeros.)
+            const std::int64_t n = std::min<std::int64_t>(count - decoded, kValuesPerWrite);
+            writer.PutRepeated(0, n);
+            decoded += n;
+        }
+        if (writer.Failed()) return kTempCannotWrite;
+    }
+    writer.Flush();
+    if (writer.Failed()) return kTempCannotWrite;
+    progress.ShowFinal();
+    progress.ShowDoneValues(count);
+    progress.Repaint();
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Encoding.
+
+struct EncodeClass {
+    int holds;           // differences per word (a run word: up to 1000)
+    int shift;           // bits per difference
+    std::uint32_t tag;
+    std::int32_t upper;  // exclusive
+    std::int32_t lower;  // inclusive
+    std::uint32_t valueMask;
+};
+
+// Index 0 is the run class, then A to H, then I. The ranges nest.
+constexpr EncodeClass kEncodeClasses[] = {
+    {1000, 0, 0x00000000u, 1, 0, 0x1FFFFFFu},
+    {13, 2, 0x04000000u, 2, -2, 3u},
+    {9, 3, 0x08000000u, 4, -4, 7u},
+    {7, 4, 0x10000000u, 8, -8, 15u},
+    {6, 5, 0x40000000u, 16, -16, 31u},
+    {5, 6, 0x80000000u, 32, -32, 63u},
+    {4, 7, 0x20000000u, 64, -64, 127u},
+    {3, 10, 0xC0000000u, 512, -512, 1023u},
+    {2, 14, 0x30000000u, 8192, -8192, 16383u},
+    {1, 25, 0x02000000u, 0x1000000, -0x1000000, 0x1FFFFFFu},
+};
+constexpr int kRunClass = 0;
+constexpr int kWidestClass = 9;
+constexpr std::size_t kMaxPending = 1000;
+// Fewer zero differences than this travel inside ordinary words, not as a run.
+constexpr std::size_t kShortestRun = 13;
+
+bool InRange(int c, std::int32_t difference) {
+    return difference >= kEncodeClasses[c].lower && difference < kEncodeClasses[c].upper;
+}
+
+// What the x86 conversion gives: truncation toward zero into 32 bits (anything
+// out of that range, NaN included, becomes 0x80000000), keeping the low 16 bits.
+std::int32_t Truncate16(float v) {
+    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return 0;
+    const auto wide = static_cast<std::int32_t>(v);
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wide)));
+}
+
+constexpr std::size_t kFloatsPerRead = 4096;
+
+// Reads the input floats a block at a time, value i from byte 4*i.
+class FloatReader {
+public:
+    FloatReader(int fd, std::int64_t count) : fd_(fd), count_(count) {}
+
+    // False when the input cannot give the next value.
+    bool Next(float& value) {
+        if (index_ == loaded_) {
+            const std::int64_t first = next_;
+            const auto want = static_cast<std::size_t>(
+                std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), count_ - first));
+            if (want == 0) return false;
+            const std::size_t got = PreadFully(fd_, buffer_.data(), want * sizeof(float),
+                                               static_cast<off_t>(first) * static_cast<off_t>(sizeof(float)));
+            if (got != want * sizeof(float)) return false;
+            index_ = 0;
+            loaded_ = want;
+        }
+        value = buffer_[index_++];
+        ++next_;
+        return true;
+    }
+
+private:
+    int fd_;
+    std::int64_t count_;
+    std::int64_t next_ = 0;
+    std::array<float, kFloatsPerRead> buffer_{};
+    std::size_t index_ = 0;
+    std::size_t loaded_ = 0;
+};
+
+constexpr std::size_t kWordsPerWrite = 1000;
+
+// Collects words, stored most significant byte first, and writes 1000 at a time.
+class WordWriter {
+public:
+    explicit WordWriter(int fd) : fd_(fd) {}
+
+    bool Put(std::uint32_t word) {
+        unsigned char* b = buffer_.data() + 4 * used_;
+        b[0] = static_cast<unsigned char>(word >> 24);
+        b[1] = static_cast<unsigned char>(word >> 16);
+        b[2] = static_cast<unsigned char>(word >> 8);
+        b[3] = static_cast<unsigned char>(word);
+        ++used_;
+        return used_ < kWordsPerWrite || Flush();
+    }
+    bool Flush() {
+        const std::size_t bytes = 4 * used_;
+        used_ = 0;
+        return bytes == 0 || WriteFully(fd_, buffer_.data(), bytes);
+    }
+
+private:
+    int fd_;
+    std::array<unsigned char, 4 * kWordsPerWrite> buffer_{};
+    std::size_t used_ = 0;
+};
+
+}  // namespace
+
+ZynHeader ParseZynHeader(std::string_view header) {
+    header = header.substr(0, std::min<std::size_t>(header.size(), kZynHeaderBytes));
+    ZynHeader result;
+    if (header.substr(0, 3) == "new") {
+        result.lead = ZynLead::kNew;
+        HeaderScanner scanner(header);
+        int lx = 0, ly = 0, lz = 0;
+        if (scanner.ScanString(3) && scanner.ScanInt(5, lx) && scanner.ScanInt(5, ly) && scanner.ScanInt(5, lz)) {
+            result.kind = kKindNew;
+            result.lx = lx;
+            result.ly = ly;
+            result.lz = lz;
+        }
+    } else if (!header.empty() && header[0] == ' ') {
+        result.lead = ZynLead::kOld;
+        result.comment = OldHeaderComment(header);
+        HeaderScanner scanner(header);
+        int lx = 0, lz = 0, unused3 = 0;
+        float unused2 = 0.0f, xl1 = 0.0f;
+        if (scanner.ScanInt(4, lx) && scanner.ScanInt(4, lz) && scanner.ScanFloat(8, unused2) &&
+            scanner.ScanInt(4, unused3) && scanner.ScanFloat(10, xl1)) {
+            result.kind = kKindOld;
+            result.lx = lx;
+            result.ly = lx;
+            result.lz = lz;
+            result.xl1 = xl1;
+        }
+    }
+    return result;
+}
+
+int ReadZynHeader(DataFileTable& table, int slot) {
+    if (!DataFileTable::ValidSlot(slot)) return kReadParamsBadSlot;
+    FileSlot& s = table.Slot(slot);
+    const int fd = s.file.Get();
+    if (fd < 0) return kFileTypeNoLength;
+    static_cast<void>(::lseek(fd, 0, SEEK_SET));  // a failure shows in the read
+    std::array<char, kZynHeaderBytes> bytes{};
+    if (ReadFully(fd, bytes.data(), bytes.size()) != bytes.size()) return kFileTypeNoLength;
+
+    const ZynHeader header = ParseZynHeader(std::string_view(bytes.data(), bytes.size()));
+    if ((s.kind == kKindOld && header.lead == ZynLead::kNew) ||
+        (s.kind == kKindNew && header.lead == ZynLead::kOld)) {
+        return kOpenWrongType;
+    }
+    // Dimensions of 0 or below would reach the engine as a value count of 0 or
+    // below and as negative strides; such a header is as unreadable as garbage.
+    if (!header.Parsed() || !header.HasUsableDimensions()) return kOpenNoZynHeader;
+
+    s.nbdim = 3;
+    s.byChannels = 1;
+    s.lx = header.lx;
+    s.ly = header.ly;
+    s.lz = header.lz;
+    s.comment = header.comment;
+    if (header.kind == kKindOld) s.xl1 = header.xl1;
+    return kOk;
+}
+
+std::optional<std::array<char, kZynHeaderBytes>> MakeZynNewHeader(int lx, int ly, int lz,
+                                                                  const std::string& comment) {
+    constexpr int kLargest = 99999;
+    for (const int d : {lx, ly, lz}) {
+        if (d < 1 || d > kLargest) return std::nullopt;
+    }
+    std::array<char, kZynHeaderBytes> header;
+    header.fill(' ');
+    std::array<char, 19> fields{};
+    std::snprintf(fields.data(), fields.size(), "new%5d%5d%5d", lx, ly, lz);
+    std::copy_n(fields.begin(), 18, header.begin());
+    // The header has room for 238 comment characters but the comment buffer
+    // holds 128; the rest stays blank.
+    const std::array<char, kNativeCommentBytes> buffer = CommentBuffer(comment);
+    std::copy(buffer.begin(), buffer.end(), header.begin() + 18);
+    // Readers skip blanks before each five-character field and then take five
+    // characters, so a five-digit field after a shorter one is read glued to it
+    // ("  256" then "23628" reads as 25623). Such a header would come back with
+    // other dimensions: refuse it rather than write a file that reads wrong.
+    const ZynHeader back = ParseZynHeader(std::string_view(header.data(), header.size()));
+    if (back.kind != kKindNew || back.lx != lx || back.ly != ly || back.lz != lz) return std::nullopt;
+    return header;
+}
+
+int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+    return Decode(inFd, outFd, count, progress, kNewClasses);
+}
+
+int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+    return Decode(inFd, outFd, count, progress, kOldClasses);
+}
+
+int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+    progress.Start();
+    progress.ClearDoneChannels();
+    count = std::max<std::int64_t>(count, 0);
+
+    FloatReader reader(inFd, count);
+    WordWriter writer(outFd);
+    std::array<std::int32_t, kMaxPending> pending{};
+    std::size_t pendingCount = 0;
+    int c = kRunClass;
+    std::int64_t taken = 0;     // differences moved into the pending list
+    std::int64_t consumed = 0;  // differences packed into words
+    std::int64_t lastShown = 0;
+    std::int32_t previous = 0;
+    std::int32_t candidate = 0;
+
+    const auto nextDifference = [&]() {
+        float v = 0.0f;
+        if (!reader.Next(v)) return false;
+        const std::int32_t value = Truncate16(v);
+        candidate = value - previous;
+        previous = value;
+        return true;
+    };
+    if (count > 0 && !nextDifference()) return kTempCannotRead;
+
+    while (consumed < count) {
+        if (consumed - lastShown > 1000) {
+            lastShown = consumed;
+            progress.ShowDoneValues(consumed + 1);
+        }
+        if (consumed > 0) progress.ShowEstimate(consumed, count, 1);
+        if (progress.ProcessEventsAndCheckStop()) return -1;
+
+        // Take differences while the class has room, widening the class for a
+        // candidate out of range, except that 13 or more pending zeros are
+        // worth a run word of their own.
+        while (pendingCount < static_cast<std::size_t>(kEncodeClasses[c].holds) && taken < count) {
+            if (InRange(c, candidate)) {
+                pending[pendingCount++] = candidate;
+                ++taken;
+                if (taken < count && !nextDifference()) return kTempCannotRead;
+            } else if (pendingCount >= kShortestRun) {
+                break;
+            } else {
+                ++c;
+            }
+        }
+
+        std::uint32_t word = 0;
+        std::size_t used = 0;
+        if (c == kRunClass) {
+            word = static_cast<std::uint32_t>(pendingCount);
+            used = pendingCount;
+        } else {
+            const EncodeClass& e = kEncodeClasses[c];
+            // At the end of the data a word may hold fewer differences than its
+            // class does; its unused fields are zeros.
+            used = std::min(pendingCount, static_cast<std::size_t>(e.holds));
+            word = e.tag;
+            for (std::size_t j = 0; j < used; ++j) {
+                word |= (static_cast<std::uint32_t>(pending[j]) & e.valueMask) << (static_cast<int>(j) * e.shift);
+            }
+        }
+        if (!writer.Put(word)) return kZynCannotWrite;
+        consumed += static_cast<std::int64_t>(used);
+
+        std::copy(pending.begin() + static_cast<std::ptrdiff_t>(used),
+                  pending.begin() + static_cast<std::ptrdiff_t>(pendingCount), pending.begin());
+        pendingCount -= used;
+        c = kRunClass;
+        while (c < kWidestClass &&
+               !std::all_of(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(pendingCount),
+                            [c](std::int32_t d) { return InRange(c, d); })) {
+            ++c;
+        }
+    }
+    if (!writer.Flush()) return kZynCannotWrite;
+    progress.ShowDoneValues(count);
+    progress.ShowFinal();
+    return 0;
+}
+
+}  // namespace kvw
