@@ -115,6 +115,7 @@ int RunHeader(const std::string& file, std::ostream& out, std::ostream& err) {
 
 int RunMinMax(const std::string& file, std::ostream& out, std::ostream& err) {
     TerminalFrontend frontend(out, err);
+    TerminalFrontend::InstallInterruptHandler();  // Ctrl-C is the window's Abort button
     Context context(frontend);
     MinMaxResult result;
     const int status = SearchMinMax(context, file, result);

@@ -1,0 +1,5 @@
+#include "fuzz/zyn_decode_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return kvw::fuzz::RunDecoderTarget(kvw::DecodeZynNew, data, size);
+}
