@@ -208,6 +208,43 @@ TEST_F(DetectionTest, FitsImagesAndCubes) {
     EXPECT_EQ(GetFileType(table, dir.Path("I16.dat"), info), kFileTypeUnknown);
 }
 
+TEST_F(DetectionTest, ZynHeaders) {
+    auto header = [](std::string text) {
+        text.resize(256, ' ');
+        return text + std::string(64, '\0');
+    };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        int status;
+        int kind;
+        int lx, ly, lz;
+        const char* comment;
+    };
+    const Case cases[] = {
+        {"NEW.", header("new  256  256   32"), kOk, 12, 256, 256, 32, ""},
+        {"OLD.", header(" 128  24 6562.78   1 6600.0    NGC 7331 scan"), kOk, 11, 128, 128, 24,
+         " 128  24 6562.78   1 6600.0    NGC 7331 scan"},
+        // A space-led header that does not scan as five fields is not a Zyn file.
+        {"BAD.", header(" not a header at all"), kFileTypeUnknown, 0, 0, 0, 0, ""},
+        {"ZERO.", header("new    0  256   32"), kFileTypeUnknown, 0, 0, 0, 0, ""},
+        {"TEXT.", header("hello"), kFileTypeUnknown, 0, 0, 0, 0, ""},
+    };
+    for (const auto& c : cases) {
+        test::WriteBytes(dir.Path(c.name), c.bytes);
+        FileTypeInfo found;
+        ASSERT_EQ(GetFileType(table, dir.Path(c.name), found), c.status) << c.name;
+        if (c.status != kOk) continue;
+        EXPECT_EQ(found.kind, c.kind) << c.name;
+        EXPECT_EQ(found.nbdim, 3) << c.name;
+        EXPECT_EQ(found.byChannels, 1) << c.name;
+        EXPECT_EQ(found.lx, c.lx) << c.name;
+        EXPECT_EQ(found.ly, c.ly) << c.name;
+        EXPECT_EQ(found.lz, c.lz) << c.name;
+        EXPECT_EQ(found.comment, c.comment) << c.name;
+    }
+}
+
 TEST_F(DetectionTest, FitsOfAnotherBitpixIsNotIdentified) {
     const std::string name = dir.Path("B64.fits");
     fitsfile* f = nullptr;
