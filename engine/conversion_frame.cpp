@@ -126,8 +126,9 @@ int ConversionFrame::ReadRaw(int fd, int code, std::int64_t valueOffset, std::sp
     const RawLayout layout = *RawLayoutOf(code);
     const std::size_t bytes = values.size() * static_cast<std::size_t>(layout.elementBytes);
     rawBytes_.resize(bytes);
-    if (!SeekIfNeeded(fd, valueOffset * layout.elementBytes)) return kRewindCannotSeek;
-    if (!ReadExact(fd, rawBytes_.data(), bytes)) return kRead2DCannotRead;
+    const std::int64_t offset = valueOffset * layout.elementBytes;
+    if (offset < 0 || fd < 0) return kRewindCannotSeek;
+    if (!ReadAt(fd, offset, rawBytes_.data(), bytes)) return kRead2DCannotRead;
     DecodeRawValues(layout, rawBytes_.data(), values.size(), values.data());
     return kOk;
 }
@@ -137,8 +138,9 @@ int ConversionFrame::WriteRaw(int fd, int code, std::int64_t valueOffset, std::s
     const std::size_t bytes = values.size() * static_cast<std::size_t>(layout.elementBytes);
     rawBytes_.resize(bytes);
     EncodeRawValues(layout, values.data(), values.size(), rawBytes_.data());
-    if (!SeekIfNeeded(fd, valueOffset * layout.elementBytes)) return kRewindCannotSeek;
-    if (!WriteExact(fd, rawBytes_.data(), bytes)) return kRead2DCannotRead;
+    const std::int64_t offset = valueOffset * layout.elementBytes;
+    if (offset < 0 || fd < 0) return kRewindCannotSeek;
+    if (!WriteAt(fd, offset, rawBytes_.data(), bytes)) return kRead2DCannotRead;
     return kOk;
 }
 

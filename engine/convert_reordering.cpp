@@ -27,6 +27,14 @@ bool IsLibraryChannelCubeOutputCode(int code) {
            code == 23;
 }
 
+// Rows of spectra held at once by the reordering passes. 32 MiB is arbitrary:
+// it only trades memory for fewer, larger transfers of the temporary file.
+int BatchRows(std::size_t rowValues, int ly) {
+    constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
+    const std::size_t rows = rowValues == 0 ? 1 : std::max<std::size_t>(1, kBatchBytes / (rowValues * sizeof(float)));
+    return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(ly, 1))));
+}
+
 // The directory the temporary file goes to: the output's, so that it lands on
 // the disk that will hold the cube anyway.
 std::string DirectoryOf(const std::string& path) {
@@ -105,46 +113,66 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
         frame.Text(ProgressField::kDonePercent, "100%");
         frame.Status("Writing Ch/Sp...");
 
-        // Phase 2: one image row of spectra at a time, gathered from the lz
-        // planes of the temporary file.
+        // Phase 2: image rows of spectra gathered from the lz planes of the
+        // temporary file, a batch of rows at a time: the batch's lines of one
+        // plane are contiguous, so each plane costs one read per batch.
         const std::size_t elementBytes = zynIn ? 2 : 4;
-        std::vector<float> row(static_cast<std::size_t>(lx) * static_cast<std::size_t>(lz));
-        std::vector<std::uint8_t> bytes(static_cast<std::size_t>(lx) * elementBytes);
+        const std::size_t rowValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(lz);
+        const int batchRows = BatchRows(rowValues, ly);
+        const std::size_t planeValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(batchRows);
+        std::vector<float> planes(planeValues * static_cast<std::size_t>(lz));
+        std::vector<std::uint8_t> bytes(planeValues * elementBytes);
+        std::vector<float> row(rowValues);
         const bool libraryOut = IsLibraryImageCode(job.tout);
         frame.RestartClock();
-        for (int y = 0; y < ly; ++y) {
-            if (frame.PumpAndCheckStop()) return frame.Abort();
-            if (y > 0) {
-                if ((y + 1) % 10 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
-                frame.ShowEstimate(y, ly, 1);
-            }
+        for (int y0 = 0; y0 < ly; y0 += batchRows) {
+            const int count = std::min(batchRows, ly - y0);
+            const std::size_t values = static_cast<std::size_t>(lx) * static_cast<std::size_t>(count);
             for (int c = 0; c < lz; ++c) {
-                const std::int64_t element = (std::int64_t{c} * ly + y) * lx;
-                if (!SeekIfNeeded(temporary.Fd(), element * static_cast<std::int64_t>(elementBytes)) ||
-                    !ReadExact(temporary.Fd(), bytes.data(), bytes.size())) {
+                const std::int64_t element = (std::int64_t{c} * ly + y0) * lx;
+                if (!ReadAt(temporary.Fd(), element * static_cast<std::int64_t>(elementBytes), bytes.data(),
+                            values * elementBytes)) {
                     return frame.Fail(kTempCannotRead);
                 }
-                for (int x = 0; x < lx; ++x) {
-                    float value = 0.0f;
-                    if (zynIn) {
+                float* plane = planes.data() + static_cast<std::size_t>(c) * planeValues;
+                if (zynIn) {
+                    for (std::size_t i = 0; i < values; ++i) {
                         std::int16_t v = 0;
-                        std::memcpy(&v, &bytes[static_cast<std::size_t>(x) * 2], 2);
-                        value = static_cast<float>(v);
-                    } else {
-                        std::memcpy(&value, &bytes[static_cast<std::size_t>(x) * 4], 4);
+                        std::memcpy(&v, &bytes[i * 2], 2);
+                        plane[i] = static_cast<float>(v);
                     }
-                    row[static_cast<std::size_t>(x) * static_cast<std::size_t>(lz) + static_cast<std::size_t>(c)] = value;
+                } else {
+                    std::memcpy(plane, bytes.data(), values * sizeof(float));
                 }
             }
-            for (int x = 0; x < lx; ++x) {
-                const auto first = row.begin() + static_cast<std::ptrdiff_t>(x) * lz;
-                std::copy(first, first + lz, spectrum.begin());
-                frame.Normalise(spectrum);
-                const int status =
-                    libraryOut ? WriteSpectrum3D(table, kOutputSlot, x, y, lz, spectrum.data())
-                               : frame.WriteRaw(job.rawOutputHandle.Get(), job.tout,
-                                                (std::int64_t{y} * lx + x) * lz, spectrum);
-                if (status != kOk) return frame.Fail(status);
+            for (int r = 0; r < count; ++r) {
+                const int y = y0 + r;
+                if (frame.PumpAndCheckStop()) return frame.Abort();
+                if (y > 0) {
+                    if ((y + 1) % 10 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
+                    frame.ShowEstimate(y, ly, 1);
+                }
+                for (int c = 0; c < lz; ++c) {
+                    const float* planeLine = planes.data() + static_cast<std::size_t>(c) * planeValues +
+                                        static_cast<std::size_t>(r) * static_cast<std::size_t>(lx);
+                    for (int x = 0; x < lx; ++x) {
+                        row[static_cast<std::size_t>(x) * static_cast<std::size_t>(lz) + static_cast<std::size_t>(c)] =
+                            planeLine[x];
+                    }
+                }
+                frame.Normalise(row);
+                if (!libraryOut) {
+                    // A raw row of spectra is contiguous in the output too.
+                    const int status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, std::int64_t{y} * lx * lz, row);
+                    if (status != kOk) return frame.Fail(status);
+                    continue;
+                }
+                for (int x = 0; x < lx; ++x) {
+                    const auto first = row.begin() + static_cast<std::ptrdiff_t>(x) * lz;
+                    std::copy(first, first + lz, spectrum.begin());
+                    const int status = WriteSpectrum3D(table, kOutputSlot, x, y, lz, spectrum.data());
+                    if (status != kOk) return frame.Fail(status);
+                }
             }
         }
         frame.ShowFinished(ly);
@@ -165,44 +193,57 @@ EngineResult ConvertSpectraToChannels(Context& context) {
     const bool zynOut = job.tout == 2;
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
-        std::vector<float> row(static_cast<std::size_t>(lx) * static_cast<std::size_t>(lz));
+        std::vector<float> row;
         TemporaryFile temporary(DirectoryOf(job.fout));
         frame.Start(lx, ly, lz, "Sorting Sp/Ch...", true);
         if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
 
-        // Phase 1: each image row of spectra is read once and its lz lines go
-        // to their channel planes of the temporary file.
+        // Phase 1: each image row of spectra is read once and spread over the
+        // channel planes of a batch of rows; each plane of the batch is then one
+        // contiguous write to the temporary file.
+        const std::size_t rowValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(lz);
+        const int batchRows = BatchRows(rowValues, ly);
+        const std::size_t planeValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(batchRows);
+        row.resize(rowValues);
+        std::vector<float> planes(planeValues * static_cast<std::size_t>(lz));
         const bool libraryIn = IsLibraryImageCode(job.tin);
         frame.RestartClock();
-        for (int y = 0; y < ly; ++y) {
-            if (y > 0) {
-                if ((y + 1) % 20 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
-                frame.ShowEstimate(y, ly, 2);
-            }
-            if (frame.StopRequested()) return frame.Abort();
-            for (int x = 0; x < lx; ++x) {
-                const std::span<float> spectrum(row.data() + static_cast<std::ptrdiff_t>(x) * lz,
-                                                static_cast<std::size_t>(lz));
-                const int status =
-                    libraryIn ? ReadSpectrum3D(table, kInputSlot, x, y, lz, spectrum.data())
-                              : frame.ReadRaw(job.rawInputHandle.Get(), job.tin, (std::int64_t{y} * lx + x) * lz,
-                                              spectrum);
-                if (status != kOk) return frame.Fail(status);
-            }
-            for (int c = 0; c < lz; ++c) {
-                for (int x = 0; x < lx; ++x) {
-                    line[static_cast<std::size_t>(x)] =
-                        row[static_cast<std::size_t>(x) * static_cast<std::size_t>(lz) + static_cast<std::size_t>(c)];
+        for (int y0 = 0; y0 < ly; y0 += batchRows) {
+            const int count = std::min(batchRows, ly - y0);
+            for (int r = 0; r < count; ++r) {
+                const int y = y0 + r;
+                if (y > 0) {
+                    if ((y + 1) % 20 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
+                    frame.ShowEstimate(y, ly, 2);
                 }
-                const std::int64_t element = (std::int64_t{c} * ly + y) * lx;
-                if (!SeekIfNeeded(temporary.Fd(), element * 4) ||
-                    !WriteExact(temporary.Fd(), line.data(), line.size() * sizeof(float))) {
+                if (frame.StopRequested()) return frame.Abort();
+                if (libraryIn) {
+                    for (int x = 0; x < lx; ++x) {
+                        const int status = ReadSpectrum3D(table, kInputSlot, x, y, lz, row.data() + static_cast<std::ptrdiff_t>(x) * lz);
+                        if (status != kOk) return frame.Fail(status);
+                    }
+                } else {
+                    // The lx spectra of a row lie one after the other in a raw file.
+                    const int status = frame.ReadRaw(job.rawInputHandle.Get(), job.tin, std::int64_t{y} * lx * lz, row);
+                    if (status != kOk) return frame.Fail(status);
+                }
+                for (int x = 0; x < lx; ++x) {
+                    const float* spectrum = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(lz);
+                    float* first = planes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(lx) + static_cast<std::size_t>(x);
+                    for (int c = 0; c < lz; ++c) first[static_cast<std::size_t>(c) * planeValues] = spectrum[c];
+                }
+                (void)frame.PumpAndCheckStop();
+            }
+            const std::size_t values = static_cast<std::size_t>(lx) * static_cast<std::size_t>(count);
+            for (int c = 0; c < lz; ++c) {
+                const std::int64_t element = (std::int64_t{c} * ly + y0) * lx;
+                if (!WriteAt(temporary.Fd(), element * 4, planes.data() + static_cast<std::size_t>(c) * planeValues,
+                             values * sizeof(float))) {
                     return frame.Fail(kTempCannotWrite);
                 }
             }
-            (void)frame.PumpAndCheckStop();
         }
-        row = {};
+        planes = {};
 
         frame.Bar(2, 100);
         frame.Text(ProgressField::kDonePercent, "100%");
@@ -237,8 +278,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                     }
                     if (frame.StopRequested()) return frame.Abort();
                     const std::int64_t element = (std::int64_t{c} * ly + y) * lx;
-                    if (!SeekIfNeeded(temporary.Fd(), element * 4) ||
-                        !ReadExact(temporary.Fd(), line.data(), line.size() * sizeof(float))) {
+                    if (!ReadAt(temporary.Fd(), element * 4, line.data(), line.size() * sizeof(float))) {
                         return frame.Fail(kTempCannotRead);
                     }
                     frame.Normalise(line);

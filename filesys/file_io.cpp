@@ -40,6 +40,34 @@ bool WriteExact(int fd, const void* data, std::size_t size) {
     return true;
 }
 
+bool ReadAt(int fd, std::int64_t offset, void* data, std::size_t size) {
+    if (offset < 0) return false;
+    auto* p = static_cast<char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        offset += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool WriteAt(int fd, std::int64_t offset, const void* data, std::size_t size) {
+    if (offset < 0) return false;
+    const auto* p = static_cast<const char*>(data);
+    while (size > 0) {
+        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        p += n;
+        offset += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
 std::int64_t FileLength(int fd) {
     struct stat st {};
     if (::fstat(fd, &st) != 0) return -1;

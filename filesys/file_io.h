@@ -17,6 +17,12 @@ namespace kvw {
 [[nodiscard]] bool ReadExact(int fd, void* data, std::size_t size);
 [[nodiscard]] bool WriteExact(int fd, const void* data, std::size_t size);
 
+// Reads or writes exactly `size` bytes at byte `offset`, leaving the file
+// position alone: one call where a seek and a transfer would take two. False on
+// error, end of file, or a negative offset.
+[[nodiscard]] bool ReadAt(int fd, std::int64_t offset, void* data, std::size_t size);
+[[nodiscard]] bool WriteAt(int fd, std::int64_t offset, const void* data, std::size_t size);
+
 // The file's length in bytes, or -1.
 [[nodiscard]] std::int64_t FileLength(int fd);
 

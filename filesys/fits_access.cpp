@@ -221,6 +221,11 @@ int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const 
     if (count > 0 && !InsideDataArray(fptr, firstElement, count, &status)) {
         return FitsResult(status > 0 ? status : BAD_ELEM_NUM);
     }
+    // CFITSIO buffers writes, so a file opened read-only would only refuse
+    // them when flushed; refuse at once instead.
+    int mode = READWRITE;
+    if (ffflmd(fptr, &mode, &status) > 0) return FitsResult(status);
+    if (mode == READONLY) return FitsResult(READONLY_FILE);
     // CFITSIO's writers take a non-const array and may byte-swap in place; the
     // caller's values stay untouched in a copy.
     std::vector<float> scratch(values, values + (count > 0 ? count : 0));
@@ -229,7 +234,9 @@ int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const 
     } else {
         ffppre(fptr, 0, firstElement, count, scratch.data(), &status);
     }
-    ffflus(fptr, &status);
+    // No flush per line or spectrum: flushing rewrites CFITSIO's buffers every
+    // time and made FITS outputs several times slower. The data reach the disk
+    // when the file is closed, and a failure there is reported by CloseFile.
     return FitsResult(status);
 }
 

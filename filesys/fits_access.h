@@ -54,8 +54,9 @@ namespace kvw {
 // the data array gives 1000 + BAD_ELEM_NUM (1308) and reads nothing.
 [[nodiscard]] int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* values);
 
-// Writes `count` floats from the 1-based element `firstElement`, then flushes the
-// file. Float files store BlankValue as their null value (NaN); integer files are
+// Writes `count` floats from the 1-based element `firstElement` (buffered by
+// CFITSIO until the file is closed; a read-only file refuses at once with 1112).
+// Float files store BlankValue as their null value (NaN); integer files are
 // range checked, a value that does not fit giving 1412. A range reaching outside
 // the data array gives 1308 and writes nothing: CFITSIO itself would accept a
 // write past the end of a primary array and report success.
