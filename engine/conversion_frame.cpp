@@ -39,6 +39,9 @@ bool IsLibraryImageCode(int code) {
     return code == 0 || code == 1 || code == 3 || code == 14 || code == 16 || code == 18 || code == 20;
 }
 bool IsFitsImageOutputCode(int code) { return code == 3 || code == 14 || code == 16 || code == 18 || code == 20; }
+bool IsFitsCubeByChannelsOutputCode(int code) {
+    return code == 4 || code == 15 || code == 17 || code == 19 || code == 21;
+}
 bool IsRawInt16Code(int code) { return code == 6 || code == 8 || code == 10 || code == 12; }
 bool IsRawFloatCode(int code) { return code == 7 || code == 9 || code == 11 || code == 13; }
 

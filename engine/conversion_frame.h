@@ -19,6 +19,7 @@ namespace kvw {
 // Code sets the routines branch on.
 [[nodiscard]] bool IsLibraryImageCode(int code);   // 0, 1, 3, 14, 16, 18, 20
 [[nodiscard]] bool IsFitsImageOutputCode(int code);  // 3, 14, 16, 18, 20
+[[nodiscard]] bool IsFitsCubeByChannelsOutputCode(int code);  // 4, 15, 17, 19, 21
 [[nodiscard]] bool IsRawInt16Code(int code);       // 6, 8, 10, 12
 [[nodiscard]] bool IsRawFloatCode(int code);       // 7, 9, 11, 13
 

@@ -124,6 +124,8 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
         std::vector<std::uint8_t> bytes(planeValues * elementBytes);
         std::vector<float> row(rowValues);
         const bool libraryOut = IsLibraryImageCode(job.tout);
+        // FITS outputs get their true extremes, which this routine never wrote.
+        const bool fitsOut = IsFitsImageOutputCode(job.tout);
         frame.RestartClock();
         for (int y0 = 0; y0 < ly; y0 += batchRows) {
             const int count = std::min(batchRows, ly - y0);
@@ -161,6 +163,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
                     }
                 }
                 frame.Normalise(row);
+                if (fitsOut) frame.TrackMinMax(row);
                 if (!libraryOut) {
                     // A raw row of spectra is contiguous in the output too.
                     const int status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, std::int64_t{y} * lx * lz, row);
@@ -176,6 +179,9 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
             }
         }
         frame.ShowFinished(ly);
+        if (fitsOut) {
+            if (const int status = frame.WriteDataMinMax(); status != kOk) return frame.Fail(status);
+        }
         return frame.Complete();
     } catch (const std::bad_alloc&) {
         return frame.Fail(kNoMemory);
@@ -191,6 +197,9 @@ EngineResult ConvertSpectraToChannels(Context& context) {
     const int lz = job.inputLz;
     const bool slicesOut = job.conversionKind == ConversionKind::k3DSlices;
     const bool zynOut = job.tout == 2;
+    // Every FITS cube gets its true extremes, not only FITS -32 ones: left at
+    // 0.0 they would claim an empty range.
+    const bool fitsCubeOut = !slicesOut && IsFitsCubeByChannelsOutputCode(job.tout);
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
         std::vector<float> row;
@@ -288,7 +297,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                     } else if (libraryOut) {
                         // FITS -32 cubes by channels are written bottom up.
                         const int yOut = job.tout == 4 ? ly - 1 - y : y;
-                        if (job.tout == 4) frame.TrackMinMax(line);
+                        if (fitsCubeOut) frame.TrackMinMax(line);
                         status = WriteLine2D(table, kOutputSlot, c * ly + yOut, lx, line.data(), 0);
                     } else {
                         status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, element, line);
@@ -303,7 +312,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
             frame.Counter(ProgressField::kDoneChannels, lz, lz);
         }
         frame.ShowFinished(ly);
-        if (job.tout == 4 && !slicesOut) {
+        if (fitsCubeOut) {
             if (const int status = frame.WriteDataMinMax(); status != kOk) return frame.Fail(status);
         }
         return frame.Complete();

@@ -101,6 +101,9 @@ EngineResult ConvertChannelsToChannels(Context& context) {
         frame.Start(lx, ly, lz, "Translating Ch/Ch...", false);
         const bool libraryIn = IsLibraryCubeByChannelsCode(job.tin);
         const bool libraryCubeOut = IsLibraryCubeByChannelsCode(job.tout);
+        // Every FITS cube gets its true extremes: left at 0.0 they would claim
+        // an empty range.
+        const bool fitsCubeOut = !slicesOut && IsFitsCubeByChannelsOutputCode(job.tout);
         for (int c = 0; c < lz; ++c) {
             frame.Counter(ProgressField::kDoneChannels, c + 1, lz);
             if (slicesIn) {
@@ -130,6 +133,7 @@ EngineResult ConvertChannelsToChannels(Context& context) {
                 if (slicesOut) {
                     status = frame.WriteSliceLine(y, line);
                 } else if (libraryCubeOut) {
+                    if (fitsCubeOut) frame.TrackMinMax(line);
                     status = WriteLine2D(table, kOutputSlot, cubeLine, lx, line.data(), 0);
                 } else {
                     status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, cubeOffset, line);
@@ -147,6 +151,9 @@ EngineResult ConvertChannelsToChannels(Context& context) {
         frame.Counter(ProgressField::kDoneChannels, lz, lz);
         frame.ShowFinished(ly);
         frame.Text(ProgressField::kDonePercent, "100%");
+        if (fitsCubeOut) {
+            if (const int status = frame.WriteDataMinMax(); status != kOk) return frame.Fail(status);
+        }
         return frame.Complete();
     } catch (const std::bad_alloc&) {
         return frame.Fail(kNoMemory);

@@ -155,8 +155,17 @@ TEST_F(ConversionTest, FitsRowOrders) {
     ExpectCompleted(Run("DIZODIRU 3D3D tin=0 tout=15 fin=" + P("sp.kv3") + " fout=" + P("r64.fits") + " ;"));
     EXPECT_EQ(ReadFits(P("r32.fits")).values, ByChannels());
     EXPECT_EQ(ReadFits(P("r64.fits")).values, ch.values);
+    // Every FITS cube carries its true extremes, whichever routine wrote it.
+    const float top = Value(kLx - 1, kLy - 1, kLz - 1);
+    for (const char* name : {"ch.fits", "r32.fits", "r64.fits"}) {
+        EXPECT_EQ(ReadFits(P(name)).dataMin, 0.0f) << name;
+        EXPECT_EQ(ReadFits(P(name)).dataMax, top) << name;
+    }
+    ExpectCompleted(Run("DIZODIRU 3D3D tin=5 tout=14 b=1 fin=" + P("ch.kv3") + " fout=" + P("sp64.fits") + " ;"));
+    EXPECT_EQ(ReadFits(P("sp64.fits")).dataMin, 1.0f);
+    EXPECT_EQ(ReadFits(P("sp64.fits")).dataMax, top + 1.0f);
     // And the FITS -32 cube by channels comes back by spectra unchanged.
-    ExpectCompleted(Run("DIZODIRU 3D3D tin=4 tout=0 fin=" + P("r32.fits") + " fout=" + P("sp3.kv3") + " ;"));
+    ExpectCompleted(Run("DIZODIRU 3D3D tin=4 tout=0 b=0 fin=" + P("r32.fits") + " fout=" + P("sp3.kv3") + " ;"));
     EXPECT_EQ(NativeData(P("sp3.kv3"), kLx * kLy * kLz), BySpectra());
 }
 
