@@ -1,0 +1,18 @@
+#pragma once
+
+// The GUI test classes, one per window or group of dialogs, each run by CTest
+// as its own test.
+namespace kvw::ui::test {
+
+int RunMainWindowTest(int argc, char** argv);
+
+struct TestClass {
+    const char* name;
+    int (*run)(int argc, char** argv);
+};
+
+inline constexpr TestClass kTestClasses[] = {
+    {"MainWindowTest", RunMainWindowTest},
+};
+
+}  // namespace kvw::ui::test
