@@ -1,6 +1,16 @@
 #pragma once
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
 #include <QtTest>
 
 #include <string>
@@ -13,8 +23,24 @@
 #include "filesys/status_codes.h"
 #include "support/recording_frontend.h"
 #include "support/temp_dir.h"
+#include "ui/about_box.h"
 #include "ui/application.h"
+#include "ui/dimension_request_dialog.h"
+#include "ui/file_information_dialog.h"
+#include "ui/file_selection_dialog.h"
+#include "ui/fits_header_dialog.h"
+#include "ui/help_window.h"
+#include "ui/macro_log_window.h"
 #include "ui/main_window.h"
+#include "ui/message_dialogs.h"
+#include "ui/min_max_window.h"
+#include "ui/modify_dialog.h"
+#include "ui/parameters_dialog.h"
+#include "ui/progress_window.h"
+#include "ui/screen_warning_dialog.h"
+#include "ui/slices_dialog.h"
+#include "ui/slices_help_dialog.h"
+#include "ui/zyn_limit_dialog.h"
 #include "scripted_host.h"
 
 namespace kvw::ui::test {

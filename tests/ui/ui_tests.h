@@ -5,6 +5,7 @@
 namespace kvw::ui::test {
 
 int RunMainWindowTest(int argc, char** argv);
+int RunFileSelectionTest(int argc, char** argv);
 
 struct TestClass {
     const char* name;
@@ -13,6 +14,7 @@ struct TestClass {
 
 inline constexpr TestClass kTestClasses[] = {
     {"MainWindowTest", RunMainWindowTest},
+    {"FileSelectionTest", RunFileSelectionTest},
 };
 
 }  // namespace kvw::ui::test
