@@ -6,6 +6,7 @@ namespace kvw::ui::test {
 
 int RunMainWindowTest(int argc, char** argv);
 int RunFileSelectionTest(int argc, char** argv);
+int RunSlicesDialogTest(int argc, char** argv);
 
 struct TestClass {
     const char* name;
@@ -15,6 +16,7 @@ struct TestClass {
 inline constexpr TestClass kTestClasses[] = {
     {"MainWindowTest", RunMainWindowTest},
     {"FileSelectionTest", RunFileSelectionTest},
+    {"SlicesDialogTest", RunSlicesDialogTest},
 };
 
 }  // namespace kvw::ui::test
