@@ -7,6 +7,8 @@ namespace kvw::ui::test {
 int RunMainWindowTest(int argc, char** argv);
 int RunFileSelectionTest(int argc, char** argv);
 int RunSlicesDialogTest(int argc, char** argv);
+int RunFileInformationTest(int argc, char** argv);
+int RunDumpPageTest(int argc, char** argv);
 
 struct TestClass {
     const char* name;
@@ -17,6 +19,8 @@ inline constexpr TestClass kTestClasses[] = {
     {"MainWindowTest", RunMainWindowTest},
     {"FileSelectionTest", RunFileSelectionTest},
     {"SlicesDialogTest", RunSlicesDialogTest},
+    {"FileInformationTest", RunFileInformationTest},
+    {"DumpPageTest", RunDumpPageTest},
 };
 
 }  // namespace kvw::ui::test
