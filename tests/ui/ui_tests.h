@@ -9,6 +9,8 @@ int RunFileSelectionTest(int argc, char** argv);
 int RunSlicesDialogTest(int argc, char** argv);
 int RunFileInformationTest(int argc, char** argv);
 int RunDumpPageTest(int argc, char** argv);
+int RunMacroPageTest(int argc, char** argv);
+int RunDialogsTest(int argc, char** argv);
 
 struct TestClass {
     const char* name;
@@ -21,6 +23,8 @@ inline constexpr TestClass kTestClasses[] = {
     {"SlicesDialogTest", RunSlicesDialogTest},
     {"FileInformationTest", RunFileInformationTest},
     {"DumpPageTest", RunDumpPageTest},
+    {"MacroPageTest", RunMacroPageTest},
+    {"DialogsTest", RunDialogsTest},
 };
 
 }  // namespace kvw::ui::test
