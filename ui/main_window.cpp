@@ -11,6 +11,7 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -109,6 +110,10 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName("Onglets");
+    // Eight captions in a window of 642 pixels: a compact tab bar keeps most
+    // of them in view (the bar scrolls for the others).
+    SmallerFont(pages_->tabBar());
+    pages_->tabBar()->setStyleSheet("QTabBar::tab { padding: 3px 4px; }");
     pages_->addTab(BuildPresentationPage(), "Presentation");
     for (int k = 0; k < kConversionPageCount; ++k) {
         const auto kind = static_cast<ConversionKind>(k);
@@ -174,6 +179,7 @@ QWidget* MainWindow::BuildPresentationPage() {
     auto* page = new QWidget;
     auto* layout = new QGridLayout(page);
     presentation_ = FixedText(page, Lines(PresentationLines()), "PresentationText");
+    presentation_->setLineWrapMode(QPlainTextEdit::WidgetWidth);
     layout->addWidget(presentation_, 0, 0, 3, 1);
     layout->addWidget(RedText(page, "Select a page of menu"), 0, 1, Qt::AlignTop);
     QLabel* picture = MakeLabel(page, "KVwFT", "PictureLabel");
@@ -184,7 +190,7 @@ QWidget* MainWindow::BuildPresentationPage() {
     font.setBold(true);
     picture->setFont(font);
     SetBackground(picture, QColor(0, 0, 96), Qt::yellow);
-    picture->setMinimumSize(96, 64);
+    picture->setFixedSize(110, 70);
     layout->addWidget(picture, 1, 1);
     auto* labels = new QVBoxLayout;
     labels->addWidget(MakeLabel(page, "File Translator"));

@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -99,6 +100,7 @@ SlicesDialog::SlicesDialog(Windows& windows)
     const int widths[] = {48, 194, 48};
     for (int c = 0; c < 3; ++c) grid_->setColumnWidth(c, widths[c]);
     grid_->horizontalHeader()->setStretchLastSection(true);
+    grid_->setMinimumWidth(widths[0] + widths[1] + widths[2] + grid_->verticalScrollBar()->sizeHint().width() + 4);
     cfht_ = new QCheckBox("Automatic CFHT &ordering", step3_);
     cfht_->setObjectName("CheckBox1");
     status_ = MakeLabel(step3_, {}, "Label7");
@@ -111,8 +113,11 @@ SlicesDialog::SlicesDialog(Windows& windows)
     three->addWidget(Note(step3_, "Channels can be reordered and file names changed in the table; the CURCHAN "
                                   "information of FITS slices can be read automatically."),
                      4, 1);
-    three->setColumnStretch(0, 1);
-    layout->addWidget(step3_, 1);
+    three->setColumnStretch(0, 3);
+    three->setColumnStretch(1, 2);
+    layout->addWidget(step3_, 20);
+    // Until step 3 shows, the room left goes below the steps.
+    layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
     QPushButton* abort = MakeButton(this, "&Abort", "BitBtn1");
