@@ -8,14 +8,12 @@
 #include "ui/min_max_window.h"
 #include "ui/progress_window.h"
 #include "ui/slices_dialog.h"
+#include "ui/widget_helpers.h"
 #include "ui/zyn_limit_dialog.h"
 
 namespace kvw::ui {
 
-void GuiFrontend::ShowProgressWindow() {
-    windows_.executing->show();
-    windows_.executing->raise();
-}
+void GuiFrontend::ShowProgressWindow() { ShowModeless(*windows_.executing); }
 
 void GuiFrontend::CloseProgressWindow() { windows_.executing->hide(); }
 

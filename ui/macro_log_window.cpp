@@ -33,7 +33,7 @@ void MacroLogWindow::Reload(const std::string& logPath) {
 
 void MacroLogWindow::ShowAtCorner() {
     move(1, 1);
-    show();
+    ShowModeless(*this);
 }
 
 QString MacroLogWindow::Text() const { return text_->toPlainText(); }

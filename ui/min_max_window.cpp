@@ -60,8 +60,7 @@ void MinMaxWindow::SearchMinMax() {
     context.job.stopRequested = 0;
     progress_->setValue(0);
     fileName_->setText(Q(ShortenName(name)));
-    show();
-    raise();
+    ShowModeless(*this);
 
     searching_ = true;
     MinMaxResult result;

@@ -1,11 +1,13 @@
 #include "ui/widget_helpers.h"
 
+#include <QApplication>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPalette>
 #include <QPushButton>
 #include <QStringList>
+#include <QWindow>
 
 namespace kvw::ui {
 
@@ -56,6 +58,15 @@ void SetBackground(QWidget* widget, const QColor& background, const QColor& text
     palette.setColor(QPalette::WindowText, text);
     widget->setAutoFillBackground(true);
     widget->setPalette(palette);
+}
+
+void ShowModeless(QWidget& window) {
+    (void)window.winId();  // the native window, whose transient parent is set
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal != nullptr && modal != &window ? modal->windowHandle() : nullptr;
+    window.windowHandle()->setTransientParent(owner);
+    window.show();
+    window.raise();
 }
 
 void UseFixedPitch(QWidget* widget) {

@@ -28,6 +28,11 @@ QGroupBox* MakeGroup(QWidget* parent, const QString& caption, const QString& obj
 // Sets a label's background (the status line, the screen check's marks).
 void SetBackground(QWidget* widget, const QColor& background, const QColor& text);
 
+// Shows a window without making it modal. While a modal dialog runs, the
+// window is made that dialog's transient, or the modal dialog would keep all
+// input from it (the progress window's Abort button included).
+void ShowModeless(QWidget& window);
+
 // The font of the list boxes, the grids and the listings.
 void UseFixedPitch(QWidget* widget);
 

@@ -52,6 +52,7 @@ private Q_SLOTS:
     void fitsHeaderListing();
     void minAndMax();
     void minAndMaxAbort();
+    void minAndMaxAbortOverTheModalInformation();
 };
 
 void FileInformationTest::identifiesEachKind_data() {
@@ -350,6 +351,28 @@ void FileInformationTest::minAndMaxAbort() {
     QVERIFY(!p.w.minMax->isVisible());
     QVERIFY(Find<QWidget>(p.w.minMax, "ResultsBox")->isHidden());
     QCOMPARE(p.host.Count("TErrorKVE"), 0);
+}
+
+// With the information dialog really modal, Abort pressed through the window
+// system's input path (which modality filters) still reaches the search.
+void FileInformationTest::minAndMaxAbortOverTheModalInformation() {
+    TempDir dir;
+    const std::string image = dir.Path("image.kv2");
+    QVERIFY(WriteImage(image, 0, 50, 40, Ramp(2000)));
+    Program p;
+    p.app.Start();
+    p.host.ExecForReal("TFile_information");
+    Inform(p, image, [&](QDialog& info) {
+        QTimer::singleShot(0, p.w.minMax, [&] {
+            auto* abort = Find<QPushButton>(p.w.minMax, "AbortButton");
+            QTest::mouseClick(p.w.minMax->windowHandle(), Qt::LeftButton, {},
+                              abort->mapTo(p.w.minMax, abort->rect().center()));
+        });
+        QVERIFY(Click(info, "MinMaxButton"));
+        QVERIFY(Click(info, "ReturnButton"));
+    });
+    QVERIFY(!p.w.minMax->isVisible());
+    QVERIFY(Find<QWidget>(p.w.minMax, "ResultsBox")->isHidden());
 }
 
 int RunFileInformationTest(int argc, char** argv) {

@@ -62,6 +62,7 @@ private Q_SLOTS:
     void spacesInNamesAreRefused();
     void namesAreShownInRowsOfForty();
     void abortDuringAConversionLeavesNoOutput();
+    void abortReachesTheProgressWindowOverTheModalDialog();
 };
 
 void FileSelectionTest::cubeToCubeFromThe3D3DPage() {
@@ -539,6 +540,38 @@ void FileSelectionTest::abortDuringAConversionLeavesNoOutput() {
     QVERIFY(p.w.executing->isVisible());
     QVERIFY(Find<QPushButton>(p.w.executing, "Bt_OK")->isVisible());
     QVERIFY(!Find<QPushButton>(p.w.executing, "Bt_abort")->isVisible());
+}
+
+// The same, with the file selection dialog really modal and Abort pressed
+// through the window system's input path, which modality filters.
+void FileSelectionTest::abortReachesTheProgressWindowOverTheModalDialog() {
+    TempDir dir;
+    const int lx = 20, ly = 30, lz = 8;
+    const std::string input = dir.Path("cube.kv3");
+    const std::string output = dir.Path("aborted.kv3");
+    QVERIFY(WriteNativeCube(input, 0, lx, ly, lz, Ramp(lx * ly * lz)));
+    Program p;
+    p.app.Start();
+    SelectTypes(p, "3D3D", 0, 0);
+    p.host.ExecForReal("TFileBox");
+    bool modal = false;
+    p.host.Answer("TFileBox", [&](QDialog& box) {
+        modal = QApplication::activeModalWidget() == &box;
+        p.host.AnswerOpen(Q(input));
+        QVERIFY(Click(box, "Button1"));
+        p.host.AnswerSave(Q(output));
+        QVERIFY(Click(box, "Button2"));
+        QTimer::singleShot(0, p.w.executing, [&] {
+            auto* abort = Find<QPushButton>(p.w.executing, "Bt_abort");
+            QTest::mouseClick(p.w.executing->windowHandle(), Qt::LeftButton, {},
+                              abort->mapTo(p.w.executing, abort->rect().center()));
+        });
+        QVERIFY(Click(box, "BitBtn1"));
+    });
+    QVERIFY(Click(*p.w.main, "Execute_3D3D"));
+    QVERIFY(modal);
+    QCOMPARE(ProgressText(p, ProgressField::kStatus), QString("Aborted by user"));
+    QVERIFY(!Exists(output));
 }
 
 int RunFileSelectionTest(int argc, char** argv) {

@@ -2,12 +2,14 @@
 
 #include <QAbstractButton>
 #include <QDialog>
+#include <QTimer>
 #include <QtTest>
 
 #include <deque>
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 #include "ui/dialog_host.h"
@@ -24,6 +26,9 @@ public:
     using Action = std::function<void(QDialog&)>;
 
     void Answer(const QString& dialog, Action action) { answers_[dialog].push_back(std::move(action)); }
+    // Runs this dialog with its real exec(), modal, the answer given from
+    // inside its event loop (a test of what modality lets through).
+    void ExecForReal(const QString& dialog) { realExec_.insert(dialog); }
     // A path chosen in the next file dialog; a null QString cancels it.
     void AnswerOpen(const QString& path) { openAnswers_.push_back(path); }
     void AnswerSave(const QString& path) { saveAnswers_.push_back(path); }
@@ -39,8 +44,17 @@ public:
     int Exec(QDialog& dialog) override {
         shown.push_back(dialog.objectName());
         dialog.setResult(0);
-        dialog.show();
         auto& queue = answers_[dialog.objectName()];
+        if (realExec_.count(dialog.objectName()) != 0) {
+            Action action = queue.empty() ? Action() : std::move(queue.front());
+            if (!queue.empty()) queue.pop_front();
+            QTimer::singleShot(0, &dialog, [&dialog, action] {
+                if (action) action(dialog);
+                if (dialog.isVisible()) dialog.close();
+            });
+            return dialog.exec();
+        }
+        dialog.show();
         if (!queue.empty()) {
             Action action = std::move(queue.front());
             queue.pop_front();
@@ -87,6 +101,7 @@ private:
     }
 
     std::map<QString, std::deque<Action>> answers_;
+    std::set<QString> realExec_;
     std::deque<QString> openAnswers_;
     std::deque<QString> saveAnswers_;
 };
