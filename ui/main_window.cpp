@@ -143,6 +143,8 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
     bottom->addWidget(normalisation, 1);
     QPushButton* about = MakeButton(this, "&About", "AboutButton");
     QPushButton* help = MakeButton(this, "&Help", "HelpButton");
+    aboutButton_ = about;
+    helpButton_ = help;
     QPushButton* quit = MakeButton(this, "&Quit File Translator", "QuitButton");
     bottom->addWidget(about);
     bottom->addWidget(help);
@@ -379,7 +381,12 @@ void MainWindow::RunMacro() {
     // Relative names of the commands, and the log, are in the macro's directory.
     const QFileInfo macro(*chosen);
     QDir::setCurrent(macro.absolutePath());
+    // The run lets events through; nothing else may start a job on the same
+    // library table meanwhile. Quit (which stops the run) stays available.
+    const std::array<QWidget*, 3> locked = {pages_, aboutButton_, helpButton_};
+    for (QWidget* w : locked) w->setEnabled(false);
     (void)RunMacroFile(context_, S(macro.absoluteFilePath()), S(QDir(macro.absolutePath()).filePath(kMacroLogName)));
+    for (QWidget* w : locked) w->setEnabled(true);
 }
 
 QString MainWindow::PresentationText() const { return presentation_->toPlainText(); }

@@ -86,6 +86,8 @@ private:
     DumpPage* dumpPage_;
     QLineEdit* editA_;
     QLineEdit* editB_;
+    QWidget* aboutButton_;
+    QWidget* helpButton_;
     QLabel* scaleLabel_;
     QLabel* ppiLabel_;
 };

@@ -127,8 +127,17 @@ void MacroPageTest::abortStopsTheRun() {
     Program p;
     p.app.Start();
     p.host.AnswerOpen(Q(macro));
-    QTimer::singleShot(0, p.w.executing, [&] { Find<QPushButton>(p.w.executing, "Bt_abort")->click(); });
+    bool pagesLocked = false;
+    QTimer::singleShot(0, p.w.executing, [&] {
+        // Nothing else can start a job while the run goes on.
+        pagesLocked = !Find<QWidget>(p.w.main, "Onglets")->isEnabled() &&
+                      !Find<QWidget>(p.w.main, "HelpButton")->isEnabled() &&
+                      Find<QWidget>(p.w.main, "QuitButton")->isEnabled();
+        Find<QPushButton>(p.w.executing, "Bt_abort")->click();
+    });
     QVERIFY(Click(*p.w.main, "ExecuteMacroButton"));
+    QVERIFY(pagesLocked);
+    QVERIFY(Find<QWidget>(p.w.main, "Onglets")->isEnabled());
     QVERIFY(!std::filesystem::exists(dir.Path("planes.kv3")));
     QVERIFY(!std::filesystem::exists(dir.Path("big.fits")));
     const QString log = QString::fromStdString(kvw::test::ReadText(dir.Path("KVw_mac.log")));
