@@ -215,7 +215,7 @@ QWidget* MainWindow::BuildConversionPage(ConversionKind kind) {
     functionLayout->setSpacing(4);
     QStringList lines;
     for (std::string_view line : description.description) lines << Q(line);
-    QLabel* text = MakeLabel(function, lines.join(' '), "FunctionText");
+    QLabel* text = MakeLabel(function, lines.join('\n'), "FunctionText");
     text->setWordWrap(true);
     SmallerFont(text);
     functionLayout->addWidget(text);

@@ -140,13 +140,13 @@ bool WriteExampleCube(const std::string& name) {
     return kvw::CloseFile(table, 1, false) == kvw::kOk;
 }
 
-bool WriteExampleImage(const std::string& name, int kind) {
+bool WriteExampleImage(const std::string& name) {
     const int lx = 40, ly = 30;
     kvw::DataFileTable table;
     kvw::InitTable(table);
     if (kvw::Assign2D(table, 1, lx, ly, "example image", name) != kvw::kOk) return false;
     int handle = 0;
-    if (kvw::CreateFile(table, 1, kind, handle) != kvw::kOk) return false;
+    if (kvw::CreateFile(table, 1, 0, handle) != kvw::kOk) return false;
     std::vector<float> line(lx);
     for (int y = 0; y < ly; ++y) {
         for (int x = 0; x < lx; ++x) line[static_cast<std::size_t>(x)] = static_cast<float>(x * y % 97);
@@ -175,8 +175,7 @@ int main(int argc, char** argv) {
     QDir().mkpath(out);
     auto path = [&demo](const char* name) { return QString::fromStdString((demo / name).string()); };
     const std::string cube = (demo / "m33_halpha.kv3").string();
-    if (!WriteExampleCube(cube) || !WriteExampleImage((demo / "m33_r.fits").string(), 5) ||
-        !WriteExampleImage((demo / "m33_r.kv2").string(), 0)) {
+    if (!WriteExampleCube(cube) || !WriteExampleImage((demo / "m33_r.kv2").string())) {
         std::cerr << "cannot write the example files in " << demo << "\n";
         return 1;
     }
@@ -230,6 +229,20 @@ int main(int argc, char** argv) {
     });
     host.Then("TWarning_already_exists", [](QDialog& d) { Click(d, "NoButton"); });
     Click(main, "Execute_3D3D");
+
+    // The image to FITS 16-bit integers from the image page.
+    page(2);
+    main.findChild<QListWidget*>("ListBox_2D2D_output")->setCurrentRow(9);
+    host.Then("TFileBox", [&](QDialog& box) {
+        host.Choose(path("m33_r.kv2"));
+        Click(box, "Button1");
+        host.Choose(path("m33_r.fits"));
+        Click(box, "Button2");
+        Click(box, "BitBtn1");
+    });
+    Click(main, "Execute_2D2D");
+    Click(*w.executing, "Bt_OK");
+    page(1);
 
     // A raw binary input asks its dimensions.
     main.findChild<QListWidget*>("ListBox_3D3D_input")->setCurrentRow(6);
