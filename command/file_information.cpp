@@ -140,6 +140,13 @@ int InspectFile(DataFileTable& table, const std::string& name, FileInformation& 
     return info.status;
 }
 
+InterferometerValues InterferometerDerived(float p0, float xlp0, float xl1) {
+    constexpr float kInterfringeConstant = 299705.0f;
+    const float p = xl1 != 0.0f ? p0 * xlp0 / xl1 : p0;
+    if (p == 0.0f) return {xl1, 0.0f};
+    return {xl1 / p, kInterfringeConstant / p};
+}
+
 int ReadFitsHeaderCards(const std::string& name, std::vector<std::string>& cards) {
     cards.clear();
     FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));

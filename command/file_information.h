@@ -38,6 +38,19 @@ struct FileInformation {
 // status of the first failing library call (also kept in `status`).
 [[nodiscard]] int InspectFile(DataFileTable& table, const std::string& name, FileInformation& information);
 
+// The two values a native cube's parameter editor derives from the
+// interferometer's order p0 at wavelength xlp0 and the first channel's
+// wavelength xl1: the interfringe in angstroms (xil) and in km/s (xik).
+struct InterferometerValues {
+    float xil = 0.0f;
+    float xik = 0.0f;
+};
+
+// The order at xl1 is p0 * xlp0 / xl1 (p0 itself when xl1 is 0); an order of
+// 0 gives xik 0 and xil = xl1. Single precision, with the constant 299705 the
+// files have always been written with (not the exact speed of light).
+[[nodiscard]] InterferometerValues InterferometerDerived(float p0, float xlp0, float xl1);
+
 // The primary header of a FITS file as its raw 80-character cards, up to and
 // including END (or the last whole card of a file without one). Opened
 // read-only; returns 0 or 41 when the file cannot be opened.

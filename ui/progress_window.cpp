@@ -1,0 +1,144 @@
+#include "ui/progress_window.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include "engine/context.h"
+#include "ui/widget_helpers.h"
+
+namespace kvw::ui {
+namespace {
+
+QGroupBox* Boxed(QWidget* parent, const QString& caption, QLabel* label) {
+    QGroupBox* box = MakeGroup(parent, caption);
+    auto* layout = new QVBoxLayout(box);
+    layout->addWidget(label);
+    return box;
+}
+
+}  // namespace
+
+ProgressWindow::ProgressWindow(Windows& windows)
+    : KvwDialog(windows, "TExecuting", "KvwFT  Executing translation", {525, 393}) {
+    setModal(false);
+    auto label = [this](ProgressField field, const char* name, bool wrap = false) {
+        QLabel* l = MakeLabel(this, {}, name);
+        l->setWordWrap(wrap);
+        labels_[field] = l;
+        return l;
+    };
+    auto* layout = new QVBoxLayout(this);
+
+    // The input name was always kept above the visible area: it is kept, never shown.
+    QGroupBox* input = Boxed(this, "Input fle", label(ProgressField::kInputFile, "Label1"));
+    input->setObjectName("InputFileBox");
+    input->hide();
+
+    layout->addWidget(Boxed(this, "Output file", label(ProgressField::kOutputFile, "Label2", true)));
+    auto* row = new QHBoxLayout;
+    row->addWidget(Boxed(this, "Translation type", label(ProgressField::kTranslationType, "Label3")));
+    row->addWidget(Boxed(this, "Dimensions", label(ProgressField::kDimensions, "Label5")));
+    layout->addLayout(row);
+    QLabel* command = label(ProgressField::kMacroCommand, "Label4", true);
+    command->setMinimumHeight(command->fontMetrics().lineSpacing() * 3);
+    command->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    layout->addWidget(Boxed(this, "Macro command", command));
+
+    auto* counters = new QHBoxLayout;
+    QGroupBox* done = MakeGroup(this, "Already done");
+    auto* doneLayout = new QHBoxLayout(done);
+    doneLayout->addWidget(Boxed(done, "Lines or pixels", label(ProgressField::kDoneLines, "DoneLines")));
+    doneLayout->addWidget(Boxed(done, "Channels", label(ProgressField::kDoneChannels, "DoneChannels")));
+    counters->addWidget(done);
+    QGroupBox* time = MakeGroup(this, "Time");
+    auto* timeLayout = new QHBoxLayout(time);
+    timeLayout->addWidget(Boxed(time, "Estimated", label(ProgressField::kTimeEstimated, "TimeEstimated")));
+    timeLayout->addWidget(Boxed(time, "Elapsed", label(ProgressField::kTimeElapsed, "TimeElapsed")));
+    timeLayout->addWidget(Boxed(time, "Remaining", label(ProgressField::kTimeRemaining, "TimeRemaining")));
+    counters->addWidget(time);
+    layout->addLayout(counters);
+
+    auto* bars = new QGridLayout;
+    bars->addWidget(MakeLabel(this, "Done"), 0, 0);
+    bars->addWidget(label(ProgressField::kDonePercent, "DonePercent"), 1, 0);
+    bar1_ = new QProgressBar(this);
+    bar1_->setObjectName("ProgressBar1");
+    bar2_ = new QProgressBar(this);
+    bar2_->setObjectName("ProgressBar2");
+    for (QProgressBar* bar : {bar1_, bar2_}) {
+        bar->setRange(0, 100);
+        bar->setValue(0);
+        bar->setTextVisible(false);
+    }
+    bars->addWidget(bar1_, 0, 1);
+    bars->addWidget(bar2_, 1, 1);
+    bars->setColumnStretch(1, 1);
+    layout->addLayout(bars);
+
+    QLabel* status = label(ProgressField::kStatus, "Label6");
+    status->setText("Getting memory space");
+    status->setAlignment(Qt::AlignCenter);
+    status->setMargin(3);
+    layout->addWidget(status);
+    SetStatusColour(StatusColour::kYellow);
+
+    auto* buttons = new QHBoxLayout;
+    ok_ = MakeButton(this, "&OK", "Bt_OK");
+    abort_ = MakeButton(this, "&Abort", "Bt_abort");
+    buttons->addStretch(1);
+    buttons->addWidget(ok_);
+    buttons->addWidget(abort_);
+    layout->addLayout(buttons);
+
+    connect(ok_, &QPushButton::clicked, this, [this] {
+        ProgramContext().job.stopRequested = 0;
+        hide();
+    });
+    connect(abort_, &QPushButton::clicked, this, &ProgressWindow::RequestStop);
+}
+
+void ProgressWindow::SetText(ProgressField field, std::string_view text) { labels_.at(field)->setText(Q(text)); }
+
+QString ProgressWindow::Text(ProgressField field) const { return labels_.at(field)->text(); }
+
+void ProgressWindow::SetBar(int bar, int percent) { (bar == 2 ? bar2_ : bar1_)->setValue(percent); }
+
+void ProgressWindow::SetControlVisible(ProgressControl control, bool visible) {
+    switch (control) {
+        case ProgressControl::kOkButton: ok_->setVisible(visible); break;
+        case ProgressControl::kAbortButton: abort_->setVisible(visible); break;
+        case ProgressControl::kSecondBar: bar2_->setVisible(visible); break;
+    }
+}
+
+void ProgressWindow::SetStatusColour(StatusColour colour) {
+    colour_ = colour;
+    QColor background;
+    switch (colour) {
+        case StatusColour::kYellow: background = Qt::yellow; break;
+        case StatusColour::kGreen: background = Qt::green; break;
+        case StatusColour::kRed: background = Qt::red; break;
+    }
+    SetBackground(labels_.at(ProgressField::kStatus), background, Qt::black);
+}
+
+void ProgressWindow::RequestStop() { ProgramContext().job.stopRequested = 1; }
+
+void ProgressWindow::closeEvent(QCloseEvent* event) {
+    RequestStop();
+    QDialog::closeEvent(event);
+}
+
+// Escape closes the window as its close box does.
+void ProgressWindow::reject() {
+    RequestStop();
+    QDialog::reject();
+}
+
+}  // namespace kvw::ui

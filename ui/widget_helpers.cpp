@@ -1,0 +1,78 @@
+#include "ui/widget_helpers.h"
+
+#include <QApplication>
+#include <QFontDatabase>
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+#include <QStringList>
+#include <QWindow>
+
+namespace kvw::ui {
+
+QString Q(std::string_view text) { return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size())); }
+
+std::string S(const QString& text) { return text.toStdString(); }
+
+QString Lines(std::span<const std::string_view> lines) {
+    QStringList list;
+    for (std::string_view line : lines) list << Q(line);
+    return list.join('\n');
+}
+
+QLabel* MakeLabel(QWidget* parent, const QString& text, const QString& objectName) {
+    auto* label = new QLabel(text, parent);
+    if (!objectName.isEmpty()) label->setObjectName(objectName);
+    return label;
+}
+
+QLabel* MakeTitle(QWidget* parent, const QString& text, const QColor& colour, const QString& objectName) {
+    QLabel* label = MakeLabel(parent, text, objectName);
+    QFont font = label->font();
+    font.setBold(true);
+    font.setPointSizeF(font.pointSizeF() * 1.3);
+    label->setFont(font);
+    QPalette palette = label->palette();
+    palette.setColor(QPalette::WindowText, colour);
+    label->setPalette(palette);
+    return label;
+}
+
+QPushButton* MakeButton(QWidget* parent, const QString& text, const QString& objectName) {
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(objectName);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QGroupBox* MakeGroup(QWidget* parent, const QString& caption, const QString& objectName) {
+    auto* group = new QGroupBox(caption, parent);
+    if (!objectName.isEmpty()) group->setObjectName(objectName);
+    return group;
+}
+
+void SetBackground(QWidget* widget, const QColor& background, const QColor& text) {
+    QPalette palette = widget->palette();
+    palette.setColor(QPalette::Window, background);
+    palette.setColor(QPalette::WindowText, text);
+    widget->setAutoFillBackground(true);
+    widget->setPalette(palette);
+}
+
+void ShowModeless(QWidget& window) {
+    (void)window.winId();  // the native window, whose transient parent is set
+    QWidget* modal = QApplication::activeModalWidget();
+    QWindow* owner = modal != nullptr && modal != &window ? modal->windowHandle() : nullptr;
+    window.windowHandle()->setTransientParent(owner);
+    window.show();
+    window.raise();
+}
+
+void UseFixedPitch(QWidget* widget) {
+    QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    font.setPointSize(8);
+    widget->setFont(font);
+}
+
+}  // namespace kvw::ui

@@ -1,0 +1,50 @@
+#include "ui/window_scaling.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <cmath>
+
+namespace kvw::ui {
+
+ScreenMetrics PrimaryScreenMetrics() {
+    ScreenMetrics metrics;
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        metrics.width = screen->size().width();
+        metrics.height = screen->size().height();
+        metrics.ppi = static_cast<int>(std::lround(screen->logicalDotsPerInch()));
+    }
+    return metrics;
+}
+
+WindowScaling ScalingFor(const ScreenMetrics& screen) {
+    WindowScaling scaling;
+    // Exactly 1 at 96 ppi, so design sizes come out unchanged there.
+    scaling.screenPpiFactor = static_cast<float>(screen.ppi) / 96.0f;
+    scaling.screenWidth = screen.width;
+    scaling.screenHeight = screen.height;
+    return scaling;
+}
+
+QSize ScaledSize(const WindowScaling& scaling, int designWidth, int designHeight, bool applyScale) {
+    const float s = applyScale ? scaling.windowScale : 1.0f;
+    auto truncated = [](float v) {
+        // Far beyond any screen the product no longer fits an int; the clamp
+        // below brings it back to the screen anyway.
+        if (!(v < 1e9f)) return 1000000000;
+        if (!(v > -1e9f)) return -1000000000;
+        return static_cast<int>(v);
+    };
+    int width = truncated(scaling.screenPpiFactor * s * static_cast<float>(designWidth)) + 5;
+    int height = truncated(scaling.screenPpiFactor * s * static_cast<float>(designHeight)) + 8;
+    if (width > scaling.screenWidth) width = scaling.screenWidth;
+    const float heightLimit = 0.95f * static_cast<float>(scaling.screenHeight);
+    if (static_cast<float>(height) > heightLimit) height = static_cast<int>(heightLimit);
+    return {width, height};
+}
+
+int ScaledLength(const WindowScaling& scaling, double designLength) {
+    return static_cast<int>(std::lround(static_cast<double>(scaling.screenPpiFactor) * designLength));
+}
+
+}  // namespace kvw::ui

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSize>
+
+namespace kvw::ui {
+
+// The screen as the program reads it once at start-up.
+struct ScreenMetrics {
+    int width = 800;
+    int height = 600;
+    int ppi = 96;  // logical pixels per inch
+};
+
+// The primary screen's size and logical pixels per inch.
+[[nodiscard]] ScreenMetrics PrimaryScreenMetrics();
+
+// What every window's size is computed from: the screen, its pixels per inch
+// relative to 96, and the user's window scale.
+struct WindowScaling {
+    float screenPpiFactor = 1.0f;
+    float windowScale = 1.0f;
+    int screenWidth = 800;
+    int screenHeight = 600;
+};
+
+[[nodiscard]] WindowScaling ScalingFor(const ScreenMetrics& screen);
+
+// The size a window gives itself from its design size: design units times the
+// ppi factor (and the window scale when `applyScale`), plus 5 and 8 pixels of
+// frame, clamped to the screen width and to 95% of its height.
+[[nodiscard]] QSize ScaledSize(const WindowScaling& scaling, int designWidth, int designHeight, bool applyScale);
+
+// A length of the design drawn at the screen's pixels per inch.
+[[nodiscard]] int ScaledLength(const WindowScaling& scaling, double designLength);
+
+}  // namespace kvw::ui
