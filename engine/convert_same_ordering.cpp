@@ -4,6 +4,7 @@
 #include "engine/conversion_frame.h"
 #include "engine/converters.h"
 #include "filesys/data_access.h"
+#include "filesys/file_io.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -85,9 +86,15 @@ EngineResult ConvertChannelsToChannels(Context& context) {
         context.frontend.ShowZynLimitation();
         context.frontend.CloseProgressWindow();
         job.stopRequested = 1;  // as closing the progress window does
+        // The output was created empty for this command; nothing will fill it.
+        const bool sliceOutput = job.conversionKind == ConversionKind::k3DSlices;
+        (void)CloseFile(context.table, kOutputSlot, !sliceOutput);
         (void)CloseAllFiles(context.table);
         job.rawInputHandle.Reset();
-        job.rawOutputHandle.Reset();
+        if (job.rawOutputHandle.IsOpen()) {
+            job.rawOutputHandle.Reset();
+            (void)RemoveFileIfPresent(job.fout);
+        }
         return EngineResult::kCompleted;
     }
     ConversionFrame frame(context);

@@ -223,6 +223,7 @@ TEST_F(ConversionTest, ZynWithAChannelOrderedCubeIsALimitation) {
     EXPECT_EQ(frontend.dialogs[0].which, "zyn");
     EXPECT_EQ(context.job.stopRequested, 1);
     EXPECT_FALSE(frontend.progressShown);
+    EXPECT_EQ(Files(), std::vector<std::string>{"ch.kv3"});  // no empty output left behind
 }
 
 TEST_F(ConversionTest, AbortLeavesNoOutputAndNoTemporaryFile) {
