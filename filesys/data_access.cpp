@@ -127,24 +127,7 @@ int DeleteDataFile(const std::string& name) { return RemoveFileIfPresent(name) ?
 }  // namespace
 
 int Assign2D(DataFileTable& table, int slotNumber, int lx, int ly, const std::string& comment, const std::string& name) {
-    if (!DataFileTable::ValidSlot(slotNumber)) return kAssign2DBadSlot;
-    table.currentSlot = slotNumber;
-    FileSlot& s = table.Slot(slotNumber);
-    s.nbdim = 2;
-    s.lx = lx;
-    s.ly = ly;
-    s.lz = 1;
-    s.scale = 1.0f;
-    s.ix0 = 1;
-    s.iy0 = 1;
-    s.zoom = 1.0f;
-    s.modevis = 0;
-    s.thrhld = 0.0f;
-    s.step = 1.0f;
-    s.nbiso = 1000;
-    s.pal = 1;
-    SetBuffers(s, comment, MakeFileName(name));
-    return kOk;
+    return Assign2DFull(table, slotNumber, lx, ly, 0, 0.0f, 1.0f, 1000, 1.0f, 1, 1, 1.0f, 1, comment, name);
 }
 
 int Assign2DFull(DataFileTable& table, int slotNumber, int lx, int ly, int modevis, float thrhld, float step, int nbiso,
@@ -172,27 +155,8 @@ int Assign2DFull(DataFileTable& table, int slotNumber, int lx, int ly, int modev
 
 int Assign3D(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, const std::string& comment,
              const std::string& name) {
-    if (!DataFileTable::ValidSlot(slotNumber)) return kAssign3DBadSlot;
-    table.currentSlot = slotNumber;
-    FileSlot& s = table.Slot(slotNumber);
-    s.nbdim = 3;
-    s.byChannels = byChannels;
-    s.lx = lx;
-    s.ly = ly;
-    s.lz = lz;
-    s.scale = 1.0f;
-    s.ix0 = 1;
-    s.iy0 = 1;
-    s.zoom = 1.0f;
-    s.xl1 = 6600.0f;
-    s.xil = kAssignInterfringe;
-    s.vr0 = 0.0f;
-    s.corrv = 0.0f;
-    s.p0 = 793.0f;
-    s.xlp0 = kHalphaAngstrom;
-    s.xl0 = kHalphaAngstrom;
-    SetBuffers(s, comment, MakeFileName(name));
-    return kOk;
+    return Assign3DFull(table, slotNumber, byChannels, lx, ly, lz, 1.0f, 1, 1, 1.0f, 793.0f, kHalphaAngstrom,
+                        kHalphaAngstrom, 0.0f, 0.0f, 6600.0f, kAssignInterfringe, comment, name);
 }
 
 int Assign3DFull(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, float scale, int ix0,
