@@ -12,6 +12,7 @@
 #include "filesys/file_descriptor.h"
 #include "filesys/file_io.h"
 #include "filesys/file_names.h"
+#include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 #include "filesys/zyn_format.h"
 
@@ -45,14 +46,6 @@ std::string UpperExtension(const std::string& name) {
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; });
     return extension;
-}
-
-// Data bytes the dimensions need, or -1 when they cannot be a file's.
-std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz, std::int64_t element) {
-    if (lx <= 0 || ly <= 0 || lz <= 0) return -1;
-    constexpr std::int64_t kLimit = std::int64_t{1} << 60;
-    if (lx > kLimit / ly || lx * ly > kLimit / lz / element) return -1;
-    return lx * ly * lz * element;
 }
 
 int OpenForQuery(DataFileTable& table, int kind) {

@@ -6,6 +6,7 @@
 
 #include "filesys/byte_order.h"
 #include "filesys/file_io.h"
+#include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -39,17 +40,6 @@ private:
 };
 
 bool IsNbdimWord(std::int32_t v) { return v == kNbdimImage || v == kNbdimCubeBySpectra || v == kNbdimCubeByChannels; }
-
-// lx*ly*lz*4 without overflow; -1 when a dimension is not positive or the size
-// is beyond any file.
-std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz) {
-    if (lx <= 0 || ly <= 0 || lz <= 0) return -1;
-    constexpr std::int64_t kLimit = std::int64_t{1} << 60;
-    if (lx > kLimit / ly) return -1;
-    const std::int64_t plane = lx * ly;
-    if (plane > kLimit / lz / 4) return -1;
-    return plane * lz * 4;
-}
 
 }  // namespace
 
@@ -90,7 +80,7 @@ int ReadNativeParameters(DataFileTable& table, int slotNumber) {
     // Dimensions that are not positive, or that need more data than the file
     // holds, would make every later read fail or a caller allocate nonsense.
     const std::int32_t lz = block.Int(kWordLz);
-    const std::int64_t needed = DataBytes(block.Int(kWordLx), block.Int(kWordLy), lz);
+    const std::int64_t needed = DataBytes(block.Int(kWordLx), block.Int(kWordLy), lz, 4);
     if (needed < 0 || needed > slot.dataLength || (slot.nbdim == 2 && lz != 1)) return kReadParamsIncoherent;
 
     block.GetId(slot.id);

@@ -8,6 +8,13 @@
 
 namespace kvw {
 
+std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz, std::int64_t elementBytes) {
+    if (lx <= 0 || ly <= 0 || lz <= 0 || elementBytes <= 0) return -1;
+    constexpr std::int64_t kLimit = std::int64_t{1} << 60;
+    if (lx > kLimit / ly || lx * ly > kLimit / lz / elementBytes) return -1;
+    return lx * ly * lz * elementBytes;
+}
+
 std::int16_t RawInt16FromFloat(float value) {
     if (std::isnan(value)) return 0;
     return static_cast<std::int16_t>(std::trunc(std::clamp(value, -32768.0f, 32767.0f)));

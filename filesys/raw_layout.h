@@ -21,6 +21,10 @@ namespace kvw {
     return (std::int64_t{channel} * ly + y) * lx * elementBytes;
 }
 
+// Bytes of lx*ly*lz elements of `elementBytes` each, or -1 when a dimension is
+// not positive or the size is beyond any file (headers may claim anything).
+[[nodiscard]] std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz, std::int64_t elementBytes);
+
 // A float as a raw int16: clamped to -32768..32767, then truncated toward zero
 // (2.7 gives 2). Unlike the old format this does not round: files written by
 // other tools are read back exactly as they were meant. NaN gives 0.
