@@ -8,6 +8,7 @@
 #include "command/decoder.h"
 #include "command/slice_set.h"
 #include "engine/converters.h"
+#include "engine/fits_header_route.h"
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
@@ -168,6 +169,7 @@ int CreateOutput(Context& context) {
     status = CreateFile(table, kOutputSlot, kOutputFileKind[t], handle);
     if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status);
     job.outputByChannels = byChannels;
+    if (const int carried = CarryInputHeader(context); carried != kOk) return LibraryFailed(context, carried);
     return kOpenJobReady;
 }
 
@@ -208,6 +210,12 @@ int OpenJobFiles(Context& context) {
             (void)CloseAllFiles(context.table);
             job.rawInputHandle.Reset();
             return CheckFailed(context, "Input and output files are the same file");
+        }
+        // A cube's channel axis is rebuilt from its FITS slices' headers only
+        // when they describe one that it can be.
+        const int outputKind = job.tout >= 0 && job.tout <= kMaxOutputCode ? kOutputFileKind[job.tout] : -1;
+        if (slicesIn && job.tin == 3 && outputKind >= 2 && outputKind <= 6 && !SliceChannelsEvenlySpaced(context)) {
+            return CheckFailed(context, "The slices' channel coordinates are not evenly spaced");
         }
         if (const int result = CreateOutput(context); result != kOpenJobReady) return result;
     }

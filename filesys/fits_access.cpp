@@ -11,6 +11,7 @@
 #include <time.h>  // ctime_r
 
 #include "filesys/fits_file.h"
+#include "filesys/fits_parameter_cards.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -153,6 +154,7 @@ int FitsReadHeader(FileSlot& slot) {
         slot.lz = naxis1;
         slot.byChannels = 0;
     }
+    ReadParameterCards(slot);
     return kOk;
 }
 
