@@ -133,7 +133,7 @@ int WriteParameterCards(FileSlot& output, const SlotRecord& source, StoredParame
             const double value = static_cast<double>(source.*card.real) * card.factor;
             // 9 significant digits give back the very float, 17 the very double
             // of a converted unit.
-            ffpkyg(fptr, card.keyword, value, card.factor == 1.0 ? -9 : -17, card.comment, &status);
+            ffpkyd(fptr, card.keyword, value, card.factor == 1.0 ? -9 : -17, card.comment, &status);
         } else {
             ffpkyj(fptr, card.keyword, source.*card.integer, card.comment, &status);
         }
