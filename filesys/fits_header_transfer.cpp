@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <set>
@@ -151,12 +152,49 @@ bool LeftOutAsDerived(const std::string& keyword, const wcsprm& wcs, int outputN
         return std::any_of(names.begin(), names.end(),
                            [&](const char* name) { return inputKeywords.contains(name + alt); });
     };
-    if (keyword == "WCSAXES" + alt) return wcs.naxis == outputNaxis && !had({"WCSAXES"});
-    if (keyword == "LONPOLE" + alt) return !had({"LONPOLE"});
-    if (keyword == "LATPOLE" + alt) return !had({"LATPOLE"});
-    if (keyword == "RADESYS" + alt) return !had({"RADESYS", "RADECSYS"});
-    if (keyword == "MJDREF" + alt) return !had({"MJDREF", "MJDREFI", "MJDREFF"});
+    auto is = [&](const char* name) { return keyword == name || keyword == name + alt; };
+    if (is("WCSAXES")) return wcs.naxis == outputNaxis && !had({"WCSAXES"});
+    if (is("LONPOLE")) return !had({"LONPOLE"});
+    if (is("LATPOLE")) return !had({"LATPOLE"});
+    if (is("RADESYS")) return !had({"RADESYS", "RADECSYS"});
+    if (is("MJDREF")) return !had({"MJDREF", "MJDREFI", "MJDREFF"}) && !inputKeywords.contains("MJDREF");
     return false;
+}
+
+bool IndexedKeyword(const std::string& keyword, const char* stem) {
+    const std::size_t n = std::strlen(stem);
+    return keyword.size() > n && keyword.compare(0, n, stem) == 0 && keyword[n] >= '0' && keyword[n] <= '9';
+}
+
+// wcslib writes a CD matrix as PC with unit CDELT; a header that came with a CD
+// matrix (and no PC) keeps that form: PC and CDELT give way to CD records.
+void RestoreCdForm(const wcsprm& wcs, std::vector<std::string>& records) {
+    if ((wcs.altlin & 2) == 0 || (wcs.altlin & 1) != 0) return;
+    std::erase_if(records, [](const std::string& record) {
+        const std::string keyword = KeywordOf(record);
+        return IndexedKeyword(keyword, "PC") || IndexedKeyword(keyword, "CDELT");
+    });
+    const std::string alt = wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]);
+    const int n = wcs.naxis;
+    for (int i = 0; i < n; ++i) {
+        for (int j = 0; j < n; ++j) {
+            const double value = wcs.cd[i * n + j];
+            if (value == 0.0) continue;
+            std::string keyword = "CD" + std::to_string(i + 1) + "_" + std::to_string(j + 1) + alt;
+            std::array<char, 32> text{};
+            std::snprintf(text.data(), text.size(), "%.15G", value);
+            std::array<char, FLEN_CARD> card{};
+            std::string comment = "Coordinate transformation matrix element";
+            int status = 0;
+            if (ffmkky(keyword.c_str(), text.data(), comment.c_str(), card.data(), &status) > 0) {
+                ffcmsg();
+                continue;
+            }
+            std::string record = card.data();
+            record.resize(kRecordBytes, ' ');
+            records.push_back(std::move(record));
+        }
+    }
 }
 
 // One description mapped onto the output's axes, as header records; empty with
@@ -191,6 +229,7 @@ std::vector<std::string> MappedRecords(wcsprm& source, const FitsAxisMap& map, c
                 records.push_back(std::move(record));
             }
         }
+        RestoreCdForm(wcs, records);
     } else {
         error = wcs_errmsg[status];
     }
@@ -272,8 +311,12 @@ int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const Fit
     std::string refused;
     WcsSet set;
     if (!IsIdentity(map, inputNaxis)) {
-        count = set.Parse(text, count, true);
-        for (int i = 0; i < set.Count() && refused.empty(); ++i) {
+        const std::size_t left = set.Parse(text, count, true);
+        // wcspih describes axes of a header without any WCS card too, with
+        // defaults that are no business of the output.
+        const int descriptions = left < count ? set.Count() : 0;
+        count = left;
+        for (int i = 0; i < descriptions && refused.empty(); ++i) {
             std::vector<std::string> records = MappedRecords(set.At(i), map, inputKeywords, refused);
             described.insert(described.end(), records.begin(), records.end());
         }
@@ -330,10 +373,11 @@ bool SlicesEvenlySpaced(const std::vector<std::string>& sliceRecords) {
 std::vector<WcsAxisSummary> SummariseWcs(const std::string& records) {
     std::string text = records;
     WcsSet set;
-    (void)set.Parse(text, text.size() / kRecordBytes, false);
+    const std::size_t count = text.size() / kRecordBytes;
+    const bool anyCard = set.Parse(text, count, true) < count;
     const wcsprm* wcs = set.Primary();
     std::vector<WcsAxisSummary> axes;
-    if (wcs == nullptr) return axes;
+    if (wcs == nullptr || !anyCard) return axes;
     const int n = wcs->naxis;
     for (int i = 0; i < n; ++i) {
         WcsAxisSummary axis;
