@@ -28,29 +28,21 @@ import sys
 import tempfile
 import warnings
 
-try:
-    import numpy as np
-    from astropy.io import fits
-    from astropy.wcs import WCS
-except ImportError as error:
-    sys.exit(f"FAIL: the FITS WCS test needs astropy and numpy ({error}); "
-             "install python3-astropy (scripts/setup.sh does)")
+# The library's FITS interoperability test checks for astropy and numpy on
+# import, and judges fitsverify's reports for both tests.
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from fits_interop import fail, failures, run_fitsverify  # noqa: E402
+
+import numpy as np  # noqa: E402
+from astropy.io import fits  # noqa: E402
+from astropy.wcs import WCS  # noqa: E402
 
 LX, LY, LZ = 7, 6, 5  # all different; LZ < LX so cubes by spectra read as such
-EXPECTED_WARNING = re.compile(r"\*\*\* Warning: Keyword (KORVA|HISTORY) is duplicated in card #\d+ and card #\d+\.")
 # Cards the program writes itself or that describe the array.
 OWN = {"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2", "NAXIS3", "EXTEND", "COMMENT", "TIME_FIL", "KORVA",
        "DATAMIN", "DATAMAX", "KVORDER", "HISTORY", ""}
 CARRIED = {"OBJECT": "M 33", "TELESCOP": "VLA", "BUNIT": "Jy/beam", "BMAJ": 0.01, "BMIN": 0.005, "BPA": 30.0,
            "DATE-OBS": "2020-01-02T03:04:05", "MJD-OBS": 58850.12783564815, "SPECSYS": "LSRK"}
-
-failures = []
-
-
-def fail(message):
-    failures.append(message)
-    print("FAIL: " + message)
-
 
 def kvwft(tool, *args):
     return subprocess.run([tool, "--quiet", *args], capture_output=True, text=True)
@@ -150,18 +142,6 @@ def descriptions(header):
         if header.get("NAXIS") == 2 and header.get("WCSAXES") == 3:
             warnings.filterwarnings("ignore", message=DEGENERATE_AXIS.pattern)
         return {key: WCS(header, key=key) for key in keys}
-
-
-def run_fitsverify(path):
-    name = os.path.basename(path)
-    errors_only = subprocess.run(["fitsverify", "-e", path], capture_output=True, text=True)
-    if errors_only.returncode != 0 or "0 error(s)" not in errors_only.stdout:
-        fail(f"{name}: fitsverify found errors:\n{errors_only.stdout}{errors_only.stderr}")
-    full = subprocess.run(["fitsverify", path], capture_output=True, text=True)
-    unexpected = [line.strip() for line in full.stdout.splitlines()
-                  if line.startswith("*** Warning") and not EXPECTED_WARNING.fullmatch(line.strip())]
-    if unexpected:
-        fail(f"{name}: unexpected fitsverify warnings: {unexpected}")
 
 
 def sample(shape, rng):
