@@ -58,8 +58,11 @@ FitsAxisMap HeaderAxisMap(const ConversionJob& job, int channel) {
 
 std::string History(const ConversionJob& job, int channel) {
     static constexpr std::array<const char*, 4> kKinds = {"3D3D", "2D2D", "3Ds", "s3D"};
-    std::string text = std::string("KVwFT ") + kKinds[static_cast<std::size_t>(job.conversionKind)] + ": " +
-                       std::string(DescribeInputCode(job.tin)) + " to " + std::string(DescribeOutputCode(job.tout));
+    // The codes' descriptions speak of cubes; a slice set is named as such.
+    const std::string from = SlicesIn(job) ? "FITS slices" : std::string(DescribeInputCode(job.tin));
+    const std::string to = SlicesOut(job) ? "FITS slices" : std::string(DescribeOutputCode(job.tout));
+    std::string text = std::string("KVwFT ") + kKinds[static_cast<std::size_t>(job.conversionKind)] + ": " + from +
+                       " to " + to;
     if (channel >= 0) text += ", channel " + std::to_string(channel + 1);
     return text;
 }
