@@ -166,35 +166,49 @@ bool IndexedKeyword(const std::string& keyword, const char* stem) {
     return keyword.size() > n && keyword.compare(0, n, stem) == 0 && keyword[n] >= '0' && keyword[n] <= '9';
 }
 
-// wcslib writes a CD matrix as PC with unit CDELT; a header that came with a CD
-// matrix (and no PC) keeps that form: PC and CDELT give way to CD records.
-void RestoreCdForm(const wcsprm& wcs, std::vector<std::string>& records) {
-    if ((wcs.altlin & 2) == 0 || (wcs.altlin & 1) != 0) return;
-    std::erase_if(records, [](const std::string& record) {
+// A numeric card as CFITSIO makes it; empty when it refuses.
+std::string NumericRecord(const std::string& keyword, double value, const char* comment) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.15G", value);
+    std::array<char, FLEN_CARD> card{};
+    int status = 0;
+    if (ffmkky(keyword.c_str(), text.data(), comment, card.data(), &status) > 0) {
+        ffcmsg();
+        return {};
+    }
+    std::string record = card.data();
+    record.resize(kRecordBytes, ' ');
+    return record;
+}
+
+// wcslib writes a CD matrix as PC with unit CDELT, and CROTA as a PC matrix; a
+// header that came with a CD matrix or CROTA (and no PC) keeps that form.
+void RestoreMatrixForm(const wcsprm& wcs, std::vector<std::string>& records) {
+    const bool cd = (wcs.altlin & 2) != 0;
+    const bool crota = (wcs.altlin & 4) != 0;
+    if ((wcs.altlin & 1) != 0 || (!cd && !crota)) return;
+    std::erase_if(records, [cd](const std::string& record) {
         const std::string keyword = KeywordOf(record);
-        return IndexedKeyword(keyword, "PC") || IndexedKeyword(keyword, "CDELT");
+        return IndexedKeyword(keyword, "PC") || (cd && IndexedKeyword(keyword, "CDELT"));
     });
     const std::string alt = wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]);
     const int n = wcs.naxis;
+    std::vector<std::string> added;
     for (int i = 0; i < n; ++i) {
-        for (int j = 0; j < n; ++j) {
-            const double value = wcs.cd[i * n + j];
-            if (value == 0.0) continue;
-            std::string keyword = "CD" + std::to_string(i + 1) + "_" + std::to_string(j + 1) + alt;
-            std::array<char, 32> text{};
-            std::snprintf(text.data(), text.size(), "%.15G", value);
-            std::array<char, FLEN_CARD> card{};
-            std::string comment = "Coordinate transformation matrix element";
-            int status = 0;
-            if (ffmkky(keyword.c_str(), text.data(), comment.c_str(), card.data(), &status) > 0) {
-                ffcmsg();
-                continue;
+        if (!cd) {
+            if (wcs.crota[i] != 0.0) {
+                added.push_back(NumericRecord("CROTA" + std::to_string(i + 1) + alt, wcs.crota[i], "[deg] Rotation angle"));
             }
-            std::string record = card.data();
-            record.resize(kRecordBytes, ' ');
-            records.push_back(std::move(record));
+            continue;
+        }
+        for (int j = 0; j < n; ++j) {
+            if (wcs.cd[i * n + j] == 0.0) continue;
+            added.push_back(NumericRecord("CD" + std::to_string(i + 1) + "_" + std::to_string(j + 1) + alt,
+                                          wcs.cd[i * n + j], "Coordinate transformation matrix element"));
         }
     }
+    std::erase_if(added, [](const std::string& record) { return record.empty(); });
+    records.insert(records.end(), added.begin(), added.end());
 }
 
 // One description mapped onto the output's axes, as header records; empty with
@@ -229,12 +243,23 @@ std::vector<std::string> MappedRecords(wcsprm& source, const FitsAxisMap& map, c
                 records.push_back(std::move(record));
             }
         }
-        RestoreCdForm(wcs, records);
+        RestoreMatrixForm(wcs, records);
     } else {
         error = wcs_errmsg[status];
     }
     if (text != nullptr) wcsdealloc(text);
     return records;
+}
+
+// Whether the header describes any axis: without, wcslib would make up a
+// description of defaults (from a lone RESTWAV, say) that the input never had.
+bool DescribesAxes(const std::set<std::string>& inputKeywords) {
+    return std::any_of(inputKeywords.begin(), inputKeywords.end(), [](const std::string& keyword) {
+        for (const char* stem : {"CTYPE", "CRPIX", "CRVAL", "CDELT", "CUNIT", "CROTA", "PC", "CD"}) {
+            if (IndexedKeyword(keyword, stem)) return true;
+        }
+        return false;
+    });
 }
 
 bool IsIdentity(const FitsAxisMap& map, int inputNaxis) {
@@ -310,7 +335,7 @@ int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const Fit
     std::vector<std::string> described;
     std::string refused;
     WcsSet set;
-    if (!IsIdentity(map, inputNaxis)) {
+    if (!IsIdentity(map, inputNaxis) && DescribesAxes(inputKeywords)) {
         const std::size_t left = set.Parse(text, count, true);
         // wcspih describes axes of a header without any WCS card too, with
         // defaults that are no business of the output.

@@ -94,6 +94,8 @@ def make_header(kind, order, matrix, alternate):
                 header[f"CD{i}_{j}"] = rotation[(a, b)] * cards["CDELT"][a]
     if matrix == "cd":
         header[f"CD{order.index('c') + 1}_{order.index('c') + 1}"] = cards["CDELT"]["c"]
+    if matrix == "crota":
+        header[f"CROTA{order.index('y') + 1}"] = 30.0
     if kind == "sin_vrad":
         header["RESTFRQ"] = 1.420405752e9
     if alternate:
@@ -226,7 +228,8 @@ def same_cards(name, original, final):
 
 def check_cubes(tool, work, rng):
     # (label, description, matrix, alternate)
-    variants = [("sin", "sin_vrad", None, True), ("pc", "tan_freq", "pc", False), ("cd", "tan_freq", "cd", True)]
+    variants = [("sin", "sin_vrad", None, True), ("pc", "tan_freq", "pc", False), ("cd", "tan_freq", "cd", True),
+                ("crota", "tan_freq", "crota", False)]
     # (input ordering, output code, what the routine does)
     paths = [("xyc", 4, 3, "channels to spectra"), ("xyc", 4, 14, "channels to spectra -64"),
              ("cxy", 3, 4, "spectra to channels -32"), ("cxy", 3, 15, "spectra to channels -64"),
