@@ -262,6 +262,24 @@ bool DescribesAxes(const std::set<std::string>& inputKeywords) {
     });
 }
 
+// The map speaks of the array's axes as the reader takes them. A header of more
+// than three axes reaches the reader only with its length-1 axes left out (a
+// Stokes axis, or a degenerate third axis before the channels), so the map's
+// axis k is then the k-th axis longer than one.
+FitsAxisMap OnDescribedAxes(FitsAxisMap map, const std::vector<std::string>& input, int inputNaxis) {
+    if (inputNaxis <= 3) return map;
+    std::vector<int> dataAxes;
+    for (int i = 1; i <= inputNaxis; ++i) {
+        if (IntegerCard(input, ("NAXIS" + std::to_string(i)).c_str(), 1) > 1) dataAxes.push_back(i - 1);
+    }
+    for (auto& axis : map.axes) {
+        if (axis.inputAxis < static_cast<int>(dataAxes.size())) {
+            axis.inputAxis = dataAxes[static_cast<std::size_t>(axis.inputAxis)];
+        }
+    }
+    return map;
+}
+
 bool IsIdentity(const FitsAxisMap& map, int inputNaxis) {
     if (map.outputNaxis != inputNaxis) return false;
     for (std::size_t i = 0; i < map.axes.size(); ++i) {
@@ -321,7 +339,7 @@ int ReadFitsHeaderRecords(const std::string& path, std::string& records) {
     return result != kOk ? result : closed;
 }
 
-int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const FitsAxisMap& map,
+int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const FitsAxisMap& arrayMap,
                     const std::string& history) {
     fitsfile* fptr = output.fits != nullptr ? output.fits->fptr : nullptr;
     if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
@@ -330,6 +348,7 @@ int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const Fit
     const int inputNaxis = IntegerCard(input, "NAXIS", 0);
     std::set<std::string> inputKeywords;
     for (const auto& record : input) inputKeywords.insert(KeywordOf(record));
+    const FitsAxisMap map = OnDescribedAxes(arrayMap, input, inputNaxis);
 
     std::string text = inputRecords;
     std::vector<std::string> described;
