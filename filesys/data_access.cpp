@@ -377,13 +377,25 @@ int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float
     return WriteValues(s, LinePosition(s, line), count, values, kWrite2DCodes);
 }
 
-int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
+namespace {
+
+int ReadSpectrum(DataFileTable& table, int slotNumber, int x, int y, int count, float* values, OldBlanks blanks) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     if (s.byChannels != 0) return kRead3DNotBySpectra;
     ClampToCube(s, x, y);
-    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, OldBlanks::kKeep);
+    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, blanks);
+}
+
+}  // namespace
+
+int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
+    return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kMapToBlank);
+}
+
+int ReadSpectrum3DNoBlank(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
+    return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kKeep);
 }
 
 int WriteSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {

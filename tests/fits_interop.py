@@ -3,8 +3,9 @@
 Usage: fits_interop.py PATH_TO_fits_interop_tool
 
 1. The tool writes every kind of FITS file the library writes (images and both
-   cube orderings, BITPIX 8, 16, 32, -32, -64). Each must pass fitsverify without
-   errors and read back with astropy with the same axes, values and keywords.
+   cube orderings, BITPIX 8, 16, 32, -32, -64, blank pixels in each). Each must
+   pass fitsverify without errors and read back with astropy with the same axes,
+   values and keywords.
 2. astropy writes FITS files of its own (scaled integers, unsigned integers,
    floats with NaN pixels, BITPIX 64); the tool reads them through the library and
    must get the values astropy reads.
@@ -114,13 +115,14 @@ def check_written(tool, work):
             fail(f"{name}: BITPIX {header.get('BITPIX')} axes {got_axes}, expected {bitpix} {axes}")
             continue
 
+        # Blank pixels are NaN in float files; in integer files they hold the
+        # declared BLANK value, which astropy reads as NaN.
         expected = to_fits_array(logical, nbdim, by_channels)
-        if bitpix < 0:
-            want = np.where(expected == BLANK, np.nan, expected).astype(np.float64)
-            if not np.array_equal(np.asarray(data, dtype=np.float64), want, equal_nan=True):
-                fail(f"{name}: float values differ from what the library wrote")
-        elif not np.array_equal(np.asarray(data, dtype=np.float64), expected.astype(np.float64)):
-            fail(f"{name}: integer values differ from what the library wrote")
+        want = np.where(expected == BLANK, np.nan, expected).astype(np.float64)
+        if not np.array_equal(np.asarray(data, dtype=np.float64), want, equal_nan=True):
+            fail(f"{name}: values differ from what the library wrote")
+        if (bitpix > 0) != ("BLANK" in header):
+            fail(f"{name}: BITPIX {bitpix} with BLANK {header.get('BLANK')}")
 
         # The comment, 32 characters a card, each piece ending at the text's end.
         padded = (comment[:127] + "\0").ljust(128)
