@@ -117,7 +117,9 @@ def check_cube_orderings(program, rng):
         if not expect_info(program, name + ".fits", {"nbdim": 3, "lx": lx, "ly": ly, "lz": lz, "order": order,
                                                      "order_from": evidence}):
             continue
-        result = program.to_raw_floats(name + ".fits", "3D3D", 3 + by_channels, name + ".raw")
+        # tin 3 and 4 are alike: the ordering found in the file rules, so the
+        # command names the other one.
+        result = program.to_raw_floats(name + ".fits", "3D3D", 4 - by_channels, name + ".raw")
         if result.returncode != 0:
             fail(f"{name}: conversion failed: {result.stderr.strip()}")
             continue
