@@ -14,7 +14,6 @@ Exit status 0 when everything matched, 1 otherwise, every mismatch listed.
 
 import json
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -295,8 +294,7 @@ def check_blank_outputs(program, rng):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: fits_fidelity.py PATH_TO_kvwft")
-    if shutil.which("fitsverify") is None:
-        sys.exit("FAIL: fitsverify is not installed (Debian package fitsverify; scripts/setup.sh installs it)")
+    common.require_fitsverify()
     rng = np.random.default_rng(20261212)
     with tempfile.TemporaryDirectory(prefix="kvwft_fidelity_") as work:
         program = Program(sys.argv[1], work)
@@ -305,11 +303,7 @@ def main():
         check_degenerate_axes(program, rng)
         check_blank_inputs(program, rng)
         check_blank_outputs(program, rng)
-    if common.failures:
-        print(f"{len(common.failures)} failure(s)")
-        return 1
-    print("all FITS files read and written faithfully")
-    return 0
+    return common.exit_status("all FITS files read and written faithfully")
 
 
 if __name__ == "__main__":

@@ -65,6 +65,20 @@ def to_logical(data, nbdim, by_channels):
     return data.transpose(2, 0, 1)[:, ::-1, :]
 
 
+def require_fitsverify():
+    if shutil.which("fitsverify") is None:
+        sys.exit("FAIL: fitsverify is not installed (Debian package fitsverify; scripts/setup.sh installs it)")
+
+
+def exit_status(all_agree):
+    """0 with the line `all_agree` when nothing failed, else 1 with the count."""
+    if failures:
+        print(f"{len(failures)} failure(s)")
+        return 1
+    print(all_agree)
+    return 0
+
+
 def run_fitsverify(path):
     # fitsverify's exit status counts warnings as well as errors (and -q reports
     # a file with warnings as failed), so errors are judged by a run with -e,
@@ -221,17 +235,12 @@ def check_foreign(tool, work):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: fits_interop.py PATH_TO_fits_interop_tool")
-    if shutil.which("fitsverify") is None:
-        sys.exit("FAIL: fitsverify is not installed (Debian package fitsverify; scripts/setup.sh installs it)")
+    require_fitsverify()
     tool = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="kvwft_interop_") as work:
         check_written(tool, work)
         check_foreign(tool, work)
-    if failures:
-        print(f"{len(failures)} failure(s)")
-        return 1
-    print("all FITS files agree")
-    return 0
+    return exit_status("all FITS files agree")
 
 
 if __name__ == "__main__":
