@@ -45,13 +45,11 @@ class Program:
     def run(self, command):
         return self.call("run", command)
 
-    def to_raw_floats(self, fin, kind, tin, fout, lx=0, ly=0, nc=0):
+    def to_raw_floats(self, fin, kind, tin, fout):
         """Converts fin to raw PC floats ordered by channels (cubes, tout 9) or an
         image (tout 7): the values in the library's logical order."""
         tout = 9 if kind == "3D3D" else 7
-        sizes = f" lx={lx} ly={ly} nc={nc}" if lx else ""
-        return self.run(f"DIZODIRU {kind} tin={tin} tout={tout}{sizes} "
-                        f"fin={self.file(fin)} fout={self.file(fout)} ;")
+        return self.run(f"DIZODIRU {kind} tin={tin} tout={tout} fin={self.file(fin)} fout={self.file(fout)} ;")
 
     def raw_values(self, name, shape):
         return np.fromfile(self.file(name), dtype=LOGICAL).reshape(shape)
