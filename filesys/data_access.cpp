@@ -124,6 +124,15 @@ void ClampToCube(const FileSlot& slot, int& x, int& y) {
 
 int DeleteDataFile(const std::string& name) { return RemoveFileIfPresent(name) ? kOk : -1; }
 
+int ReadSpectrum(DataFileTable& table, int slotNumber, int x, int y, int count, float* values, OldBlanks blanks) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.byChannels != 0) return kRead3DNotBySpectra;
+    ClampToCube(s, x, y);
+    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, blanks);
+}
+
 }  // namespace
 
 int Assign2D(DataFileTable& table, int slotNumber, int lx, int ly, const std::string& comment, const std::string& name) {
@@ -376,19 +385,6 @@ int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float
     FileSlot& s = table.Slot(slotNumber);
     return WriteValues(s, LinePosition(s, line), count, values, kWrite2DCodes);
 }
-
-namespace {
-
-int ReadSpectrum(DataFileTable& table, int slotNumber, int x, int y, int count, float* values, OldBlanks blanks) {
-    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
-    table.currentSlot = slotNumber;
-    FileSlot& s = table.Slot(slotNumber);
-    if (s.byChannels != 0) return kRead3DNotBySpectra;
-    ClampToCube(s, x, y);
-    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, blanks);
-}
-
-}  // namespace
 
 int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
     return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kMapToBlank);
