@@ -240,6 +240,7 @@ int FitsReadHeader(FileSlot& slot) {
     slot.lz = thirdLength;
     slot.byChannels = 1;
     slot.orderingEvidence = OrderingEvidence::kNone;
+    ReadParameterCards(slot);
     if (third == 0) return kOk;
 
     CubeOrdering ordering = declared;
@@ -262,7 +263,6 @@ int FitsReadHeader(FileSlot& slot) {
         slot.lz = naxis1;
         slot.byChannels = 0;
     }
-    ReadParameterCards(slot);
     return kOk;
 }
 

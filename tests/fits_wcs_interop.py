@@ -40,7 +40,7 @@ from astropy.wcs import WCS  # noqa: E402
 LX, LY, LZ = 7, 6, 5  # all different; LZ < LX so cubes by spectra read as such
 # Cards the program writes itself or that describe the array.
 OWN = {"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2", "NAXIS3", "EXTEND", "COMMENT", "TIME_FIL", "KORVA",
-       "DATAMIN", "DATAMAX", "KVORDER", "HISTORY", ""}
+       "DATAMIN", "DATAMAX", "KVORDER", "BLANK", "BSCALE", "BZERO", "HISTORY", ""}
 CARRIED = {"OBJECT": "M 33", "TELESCOP": "VLA", "BUNIT": "Jy/beam", "BMAJ": 0.01, "BMIN": 0.005, "BPA": 30.0,
            "DATE-OBS": "2020-01-02T03:04:05", "MJD-OBS": 58850.12783564815, "SPECSYS": "LSRK"}
 
