@@ -35,13 +35,6 @@ int BatchRows(std::size_t rowValues, int ly) {
     return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(ly, 1))));
 }
 
-// The directory the temporary file goes to: the output's, so that it lands on
-// the disk that will hold the cube anyway.
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -56,7 +49,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
         std::vector<float> spectrum(static_cast<std::size_t>(std::max(lz, 0)));
-        TemporaryFile temporary(DirectoryOf(job.fout));
+        TemporaryFile temporary(DirectoryOfPath(job.fout));
         frame.Start(lx, ly, lz, "Sorting Ch/Sp...", true);
         if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
 
@@ -203,7 +196,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
         std::vector<float> row;
-        TemporaryFile temporary(DirectoryOf(job.fout));
+        TemporaryFile temporary(DirectoryOfPath(job.fout));
         frame.Start(lx, ly, lz, "Sorting Sp/Ch...", true);
         if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
 

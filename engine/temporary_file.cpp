@@ -25,21 +25,17 @@ TemporaryFile::TemporaryFile(const std::string& directory) {
     // Another run may hold the same hundredth's name: add a number instead of
     // deleting someone else's file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+        const std::string path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            path_ = std::move(path);
+            // Nameless from here on: the run keeps it through its descriptor,
+            // and no ending, not even a killed process, can leave it behind.
+            (void)::unlink(path.c_str());
             file_.Reset(fd);
             return;
         }
         if (errno != EEXIST) return;
     }
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (!file_.IsOpen()) return;
-    file_.Reset();
-    ::unlink(path_.c_str());
 }
 
 }  // namespace kvw

@@ -49,11 +49,11 @@ expect "macro with a failing command" 1 "KVE41 Open file : cannot open file" -- 
 head -c $((512 * 512 * 128 * 4)) /dev/zero > "$work/big.raw"
 "$kvwft" run "DIZODIRU 3D3D tin=7 tout=5 lx=512 ly=512 nc=128 fin=$work/big.raw fout=$work/big.kv3 ;" 2>"$work/err" &
 pid=$!
-for _ in $(seq 1 200); do ls "$work"/_dummy_* >/dev/null 2>&1 && break; sleep 0.01; done
+for _ in $(seq 1 200); do ls -d "$work"/.kvwft-writing-* >/dev/null 2>&1 && break; sleep 0.01; done
 kill -INT "$pid"
 wait "$pid"
 got=$?
-if [ "$got" = 130 ] && [ ! -e "$work/big.kv3" ] && ! ls "$work"/_dummy_* >/dev/null 2>&1; then
+if [ "$got" = 130 ] && [ ! -e "$work/big.kv3" ] && ! ls -d "$work"/.kvwft-writing-* >/dev/null 2>&1; then
     echo "ok   interrupt"
 else
     echo "FAIL interrupt: exit $got, $(ls "$work")"; failures=$((failures + 1))
