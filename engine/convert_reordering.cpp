@@ -1,5 +1,6 @@
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/conversion_frame.h"
@@ -60,10 +61,17 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
             if (!SeekIfNeeded(fd, kZynHeaderBytes)) return frame.Fail(kRewindCannotSeek);
             ZynProgressAdapter progress(frame);
             const std::int64_t count = std::int64_t{lx} * ly * lz;
+            job.zynMissingValues = 0;
             const int status = job.inputFileKind == 11 ? DecodeZynOld(fd, temporary.Fd(), count, progress)
                                                        : DecodeZynNew(fd, temporary.Fd(), count, progress);
             if (frame.StopRequested()) return frame.Abort();
             if (status != kOk) return frame.Fail(status);
+            // The format has always completed a short file with zeros; the
+            // user learns how much of the cube they stand for.
+            if (job.zynMissingValues > 0) {
+                frame.frontend().ShowNotice("The Zyn input ended early: " + std::to_string(job.zynMissingValues) +
+                                            " of its " + std::to_string(count) + " values were set to 0");
+            }
         } else {
             frame.RestartClock();
             const bool libraryIn = IsLibrarySortInputCode(job.tin);
