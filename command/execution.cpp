@@ -91,29 +91,13 @@ void AddFileParts(std::vector<std::string>& parts, const std::string& name, bool
     if (oldFormat && OldParameterFileName(name, nbdim, parameters) == kOk) parts.push_back(parameters);
 }
 
-// The files the job reads: its input or every file of its input slice set.
-std::vector<std::string> InputParts(const Context& context) {
-    const ConversionJob& job = context.job;
+// The files one side of the job is made of: its file, or every file of its
+// slice set (images, whose old-format parameter files are "%%%" ones).
+std::vector<std::string> SideParts(const Context& context, bool sliceSet, const std::string& name, bool oldFormat,
+                                   int nbdim) {
     std::vector<std::string> parts;
-    const bool oldFormat = job.tin == 1;
-    if (job.conversionKind != ConversionKind::kSlices3D) {
-        AddFileParts(parts, job.fin, oldFormat, job.conversionKind == ConversionKind::k2D2D ? 2 : 3);
-        return parts;
-    }
-    const SliceList& list = context.slices;
-    for (std::size_t r = 1; r < list.rows.size(); ++r) {
-        AddFileParts(parts, SlicePath(list, list.rows[r][kSliceFileNameColumn]), oldFormat, 2);
-    }
-    return parts;
-}
-
-// The files the job writes: its output or every file of its output slice set.
-std::vector<std::string> OutputParts(const Context& context) {
-    const ConversionJob& job = context.job;
-    std::vector<std::string> parts;
-    const bool oldFormat = job.tout == 1;
-    if (job.conversionKind != ConversionKind::k3DSlices) {
-        AddFileParts(parts, job.fout, oldFormat, job.conversionKind == ConversionKind::k3D3D ? 3 : 2);
+    if (!sliceSet) {
+        AddFileParts(parts, name, oldFormat, nbdim);
         return parts;
     }
     const SliceList& list = context.slices;
@@ -127,11 +111,16 @@ std::vector<std::string> OutputParts(const Context& context) {
 // directory in an output's place, or an output that is one of the inputs.
 // Empty when the outputs may be written.
 std::string RefusedOutput(const Context& context) {
-    const std::vector<std::string> outputs = OutputParts(context);
+    const ConversionJob& job = context.job;
+    const int nbdim = job.conversionKind == ConversionKind::k2D2D ? 2 : 3;
+    const std::vector<std::string> outputs =
+        SideParts(context, job.conversionKind == ConversionKind::k3DSlices, job.fout, job.tout == 1, nbdim);
+    const std::vector<std::string> inputs =
+        SideParts(context, job.conversionKind == ConversionKind::kSlices3D, job.fin, job.tin == 1, nbdim);
     for (const std::string& output : outputs) {
         if (IsNonRegularFile(output)) return "The output " + output + " exists and is not a regular file";
     }
-    for (const std::string& input : InputParts(context)) {
+    for (const std::string& input : inputs) {
         for (const std::string& output : outputs) {
             if (SameFile(input, output)) return "Input and output files are the same file";
         }
