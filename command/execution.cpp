@@ -347,6 +347,7 @@ EngineResult RunConversion(Context& context) {
 ExecutionOutcome ExecuteDecodedJob(Context& context) {
     ExecutionOutcome outcome;
     ConversionJob& job = context.job;
+    job.zynMissingValues = 0;  // counts for this command only
     if (job.stopRequested == 0 && OpenJobFiles(context) != kOpenJobReady) job.stopRequested = 1;
     if (job.stopRequested == 0) {
         outcome.converted = true;

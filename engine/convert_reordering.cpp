@@ -61,7 +61,6 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
             if (!SeekIfNeeded(fd, kZynHeaderBytes)) return frame.Fail(kRewindCannotSeek);
             ZynProgressAdapter progress(frame);
             const std::int64_t count = std::int64_t{lx} * ly * lz;
-            job.zynMissingValues = 0;
             const int status = job.inputFileKind == 11 ? DecodeZynOld(fd, temporary.Fd(), count, progress)
                                                        : DecodeZynNew(fd, temporary.Fd(), count, progress);
             if (frame.StopRequested()) return frame.Abort();
