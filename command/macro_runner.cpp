@@ -78,7 +78,7 @@ public:
     MacroLog(Context& context, std::string path) : context_(context), path_(std::move(path)) {}
 
     void Start(const std::string& text) {
-        if (!WriteLog(path_, "w", text)) Failed();
+        if (!WriteLog(path_, "w", text)) return Failed();
         context_.frontend.ReloadMacroLog(path_);
     }
     void Append(const std::string& record) {

@@ -476,6 +476,16 @@ TEST_F(OutputSafetyTest, MacroSaysWhatItDoesNotExecute) {
     EXPECT_FALSE(fs::exists(D("b.kv3")));
 }
 
+TEST_F(OutputSafetyTest, UnwritableMacroLogIsSaidOnceAndTheRunGoesOn) {
+    fs::create_directory(macros_ / "KVw_mac.log");  // where the log would go
+    const Outcome outcome = RunKvwft(MacroArgs(Command("3D3D", "tin=0 tout=0 fin=" + D("cube.kv3") + " fout=" + D("a.kv3")) +
+                                               Command("3D3D", "tin=0 tout=0 fin=" + D("cube.kv3") + " fout=" + D("b.kv3"))));
+    EXPECT_EQ(outcome.exitStatus, 0);
+    EXPECT_EQ(outcome.err, "Cannot write the macro log KVw_mac.log\n");
+    EXPECT_TRUE(fs::exists(D("a.kv3")));
+    EXPECT_TRUE(fs::exists(D("b.kv3")));
+}
+
 TEST_F(OutputSafetyTest, ShortZynInputSaysHowManyValuesWereMissing) {
     ASSERT_EQ(RunKvwft({"run", Command("3D3D", "tin=0 tout=2 fin=" + D("zigzag.kv3") + " fout=" + D("cz."))}).exitStatus, 0);
     // The header and 100 words, a value each.
