@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/formats_command.h"
 #include "cli/inspect_commands.h"
 #include "cli/terminal_frontend.h"
 #include "command/decoder.h"
@@ -102,6 +103,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     dump->add_option("--set", settings, "I=VALUE: store VALUE as value I (from 1); the others stay as they are")
         ->take_all();
 
+    CLI::App* formats = app.add_subcommand("formats", "List every input and output type code with its name");
+    formats->add_flag("--json", json, "one JSON object instead of text");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -109,6 +113,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return code == 0 ? kExitOk : kExitUsage;
     }
     const bool showProgress = ShowProgressOn(err, progress, quiet);
+    if (formats->parsed()) return RunFormats(json, out);
     if (run->parsed()) return RunCommand(command, showProgress, out, err);
     if (macro->parsed()) return RunMacro(file, showProgress, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "cli/cli_app.h"
+#include "cli/json_text.h"
 #include "cli/terminal_frontend.h"
 #include "command/dump.h"
 #include "command/file_information.h"
@@ -15,35 +16,9 @@
 namespace kvw {
 namespace {
 
-std::string JsonString(std::string_view text) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<unsigned char>(ch);
-        switch (c) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            default:
-                if (c < 0x20) {
-                    char escaped[8];
-                    std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-                    out += escaped;
-                } else {
-                    out += ch;
-                }
-        }
-    }
-    return out + "\"";
-}
-
 std::string JsonNumber(const FileParameter& p) {
     if (p.isInteger) return std::to_string(static_cast<long long>(p.value));
-    if (!std::isfinite(p.value)) return "null";
-    char text[32];
-    std::snprintf(text, sizeof text, "%.9g", p.value);
-    return text;
+    return JsonFloat(p.value);
 }
 
 // Integers with "%d" and floats with "%f", as the parameter editor shows them.

@@ -34,6 +34,10 @@ expect "help" 0 - -- --help
 expect "version" 0 - -- --version
 grep -q '^kvwft [0-9]' <("$kvwft" --version) || { echo "FAIL version text"; failures=$((failures + 1)); }
 
+# Listings that scripts read are JSON that parses.
+"$kvwft" formats --json | python3 -c 'import json, sys; d = json.load(sys.stdin); assert len(d["outputs_3d"]) == 24, d' &&
+    echo "ok   formats --json" || { echo "FAIL formats --json"; failures=$((failures + 1)); }
+
 # A macro run in its own directory, with its log there and echoed on stdout.
 mkdir "$work/m"
 printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2\n fin=in.raw fout=out.fits;\n// done ;' > "$work/m/job.kvm"

@@ -70,6 +70,27 @@ TEST(CliTest, ExitStatuses) {
     }
 }
 
+TEST(CliTest, FormatsListsBothCataloguesFromTheCatalogue) {
+    const CliResult text = RunKvwft({"formats"});
+    EXPECT_EQ(text.status, 0);
+    const std::size_t outputs2d = text.out.find("2-D outputs");
+    ASSERT_NE(outputs2d, std::string::npos) << text.out;
+    const std::string images = text.out.substr(outputs2d);
+    EXPECT_NE(images.find("\n  18  fits            image     BITPIX 16            big-endian (FITS)      .fits .fit\n"),
+              std::string::npos)
+        << images;
+    // No Zyn images, no FITS cubes by channels among the 2-D codes.
+    EXPECT_EQ(images.find("\n   2  zyn"), std::string::npos) << images;
+    EXPECT_EQ(images.find("\n  19  "), std::string::npos) << images;
+    EXPECT_NE(text.out.find("\n  23  native-swapped  channels  float32              big-endian (Unix)"), std::string::npos);
+
+    const CliResult json = RunKvwft({"formats", "--json"});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_NE(json.out.find("{\"code\": 12, \"name\": \"raw-unix-i16\", \"ordering\": \"channels\", \"values\": \"int16\""),
+              std::string::npos)
+        << json.out;
+}
+
 TEST(CliTest, InfoOnASwappedNativeCube) {
     test::TempDir dir;
     const std::string name = dir.Path("CUBE.KV3");
