@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/convert_command.h"
 #include "cli/formats_command.h"
 #include "cli/inspect_commands.h"
+#include "cli/run_command.h"
 #include "cli/terminal_frontend.h"
 #include "command/decoder.h"
 #include "command/execution.h"
@@ -26,23 +28,6 @@ namespace {
 bool ShowProgressOn(std::ostream& err, bool progress, bool quiet) {
     if (quiet) return false;
     return progress || (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
-}
-
-int RunCommand(const std::string& command, bool showProgress, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(out, err, showProgress);
-    TerminalFrontend::InstallInterruptHandler();
-    Context context(frontend);
-    const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
-    if (outcome.decodeResult == kDecodeError) return kExitFailed;
-    if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
-    if (TerminalFrontend::Interrupted() || (outcome.converted && outcome.engineResult == EngineResult::kAborted)) {
-        return kExitAborted;
-    }
-    if (!outcome.converted || context.job.errorShown == 1 || frontend.ZynLimitationShown() ||
-        outcome.engineResult != EngineResult::kCompleted) {
-        return kExitFailed;
-    }
-    return kExitOk;
 }
 
 int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std::ostream& err) {
@@ -103,6 +88,28 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     dump->add_option("--set", settings, "I=VALUE: store VALUE as value I (from 1); the others stay as they are")
         ->take_all();
 
+    ConvertOptions convertOptions;
+    CLI::App* convert = app.add_subcommand("convert", "Convert one file: composes, prints and runs the DIZODIRU command");
+    convert->add_option("IN", convertOptions.in, "the input file, or a slice pattern such as s??.fit")->required();
+    convert->add_option("OUT", convertOptions.out, "the output file, or a slice pattern")->required();
+    convert->add_option("--from", convertOptions.from, "input type NAME or CODE (raw inputs; see kvwft formats)");
+    convert->add_option("--to", convertOptions.to, "output type NAME or CODE (default: from OUT's extension)");
+    convert->add_option("--input-order", convertOptions.inputOrder, "ordering of a FITS or raw input cube")
+        ->check(CLI::IsMember({"spectra", "channels"}));
+    convert->add_option("--order", convertOptions.order, "ordering of the output cube (default: the input's)")
+        ->check(CLI::IsMember({"spectra", "channels"}));
+    convert->add_option("--bitpix", convertOptions.bitpix, "BITPIX of a FITS output (default -32)")
+        ->check(CLI::IsMember({8, 16, 32, -32, -64}));
+    convert->add_option("--lx", convertOptions.lx, "width of a raw input");
+    convert->add_option("--ly", convertOptions.ly, "height of a raw input");
+    convert->add_option("--nc", convertOptions.nc, "channels of a raw input cube, or of a slice set");
+    convert->add_option("-a", convertOptions.a, "normalisation: new value = a * value + b");
+    convert->add_option("-b", convertOptions.b, "normalisation: new value = a * value + b");
+    convert->add_option("--first", convertOptions.first, "number of the first slice file (default 1)");
+    convert->add_option("--cfht", convertOptions.cfht, "1: order input slices by their CURCHAN cards");
+    convert->add_flag("--force", convertOptions.force, "replace an existing OUT");
+    convert->add_flag("--dry-run", convertOptions.dryRun, "print the command only");
+
     CLI::App* formats = app.add_subcommand("formats", "List every input and output type code with its name");
     formats->add_flag("--json", json, "one JSON object instead of text");
 
@@ -113,8 +120,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return code == 0 ? kExitOk : kExitUsage;
     }
     const bool showProgress = ShowProgressOn(err, progress, quiet);
+    if (convert->parsed()) return RunConvert(convertOptions, RunSettings{showProgress}, out, err);
     if (formats->parsed()) return RunFormats(json, out);
-    if (run->parsed()) return RunCommand(command, showProgress, out, err);
+    if (run->parsed()) return RunCommand(command, RunSettings{showProgress}, out, err);
     if (macro->parsed()) return RunMacro(file, showProgress, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);

@@ -11,6 +11,7 @@
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
+#include "filesys/fits_access.h"
 #include "filesys/format_catalogue.h"
 #include "filesys/status_codes.h"
 
@@ -94,12 +95,15 @@ int OpenInput(Context& context) {
     if (job.tin <= 5 && !InputCodeAcceptsKind(job.tin, type.kind)) {
         return CheckFailed(context, "Format of the input file doesn't match");
     }
+    // The user's word on a FITS cube's ordering wins over what detection found.
+    const bool forced = type.nbdim == 3 && InputCodeAcceptsKind(3, type.kind) && job.forcedFitsInputByChannels >= 0;
+    const int byChannels = forced ? job.forcedFitsInputByChannels : type.byChannels;
     if (!IsRawInputCode(job.tin)) {
         job.inputFileKind = type.kind;
         // A library input runs in the ordering found in the file, whatever tin
         // says; the routines branch on tin, so make it say that ordering.
-        if (job.tin == 0 || job.tin == 5) job.tin = type.byChannels != 0 ? 5 : 0;
-        if (job.tin == 3 || job.tin == 4) job.tin = type.byChannels != 0 ? 4 : 3;
+        if (job.tin == 0 || job.tin == 5) job.tin = byChannels != 0 ? 5 : 0;
+        if (job.tin == 3 || job.tin == 4) job.tin = byChannels != 0 ? 4 : 3;
     }
     if (const int status = CloseAllFiles(table); status != kOk) return LibraryFailed(context, status);
     Status(context, "Opening input file");
@@ -122,7 +126,12 @@ int OpenInput(Context& context) {
     int handle = 0;
     status = OpenFile(table, kInputSlot, type.kind, job.inputLx, job.inputLy, job.inputLz, handle, job.commentText);
     if (status != kOk) return LibraryFailed(context, status);
-    job.inputByChannels = type.byChannels;
+    if (forced) {
+        FileSlot& input = table.Slot(kInputSlot);
+        SetFitsCubeOrdering(input, byChannels);
+        job.inputLx = input.lx, job.inputLy = input.ly, job.inputLz = input.lz;
+    }
+    job.inputByChannels = byChannels;
     return kOpenJobReady;
 }
 

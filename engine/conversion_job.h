@@ -53,6 +53,10 @@ struct ConversionJob {
     std::string macroPath;
     std::string macroFileName;
     int decodeResult = 0;
+    // A FITS input cube's ordering as the user gives it (0 by spectra, 1 by
+    // channels) where the file cannot tell; -1 leaves it to detection. Only
+    // the command line's convert sets it; no command keyword does.
+    int forcedFitsInputByChannels = -1;
 };
 
 }  // namespace kvw

@@ -3,6 +3,7 @@
 # and the exact bytes written to stderr.
 set -u
 kvwft=$1
+python3=${2:-/usr/bin/python3}  # with astropy and numpy
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -35,8 +36,27 @@ expect "version" 0 - -- --version
 grep -q '^kvwft [0-9]' <("$kvwft" --version) || { echo "FAIL version text"; failures=$((failures + 1)); }
 
 # Listings that scripts read are JSON that parses.
-"$kvwft" formats --json | python3 -c 'import json, sys; d = json.load(sys.stdin); assert len(d["outputs_3d"]) == 24, d' &&
+"$kvwft" formats --json | "$python3" -c 'import json, sys; d = json.load(sys.stdin); assert len(d["outputs_3d"]) == 24, d' &&
     echo "ok   formats --json" || { echo "FAIL formats --json"; failures=$((failures + 1)); }
+
+# A FITS cube written by astropy, 3 x 4 pixels by 8 channels: its short first
+# axis makes detection take it as ordered by spectra; --input-order corrects it.
+"$python3" - "$work/astro.fits" <<'PY'
+import sys, numpy
+from astropy.io import fits
+z, y, x = numpy.mgrid[0:8, 0:4, 0:3]
+fits.PrimaryHDU((z * 100 + y * 10 + x).astype(numpy.float32)).writeto(sys.argv[1])
+PY
+expect "convert with --input-order" 0 - -- convert --quiet "$work/astro.fits" "$work/astro.kv3" --input-order channels --order spectra
+# Pixel x=3 holds channel*100 + row*10 + 2 along its spectrum: the channels
+# are the cube's third axis and x its first, whichever way rows are counted.
+if "$kvwft" info "$work/astro.kv3" | grep -q "Dimensions: X: 3   Y: 4   Z: 8" &&
+    "$kvwft" dump "$work/astro.kv3" 3 1 | awk 'NR > 2 && NF == 2 { if ($2 % 10 != 2 || int($2 / 100) != $1 - 1) bad = 1; n++ }
+                                              END { exit bad || n != 8 }'; then
+    echo "ok   FITS input order"
+else
+    echo "FAIL FITS input order: $("$kvwft" info "$work/astro.kv3"; "$kvwft" dump "$work/astro.kv3" 3 1)"; failures=$((failures + 1))
+fi
 
 # A macro run in its own directory, with its log there and echoed on stdout.
 mkdir "$work/m"
