@@ -116,8 +116,8 @@ ComposedCommand ComposeConvertCommand(const ConvertOptions& o, std::ostream& err
         TerminalFrontend frontend(err, err);
         Context context(frontend);
         if (const int status = GetFileType(context.table, examined, type); status != kOk) {
-            ReportLibraryError(context, status);
-            return Refused(examined + ": the type cannot be detected; a raw file needs --from NAME --lx --ly [--nc]",
+            ReportLibraryError(context, status, examined);
+            return Refused(status == kFileTypeUnknown ? "a raw file needs --from NAME --lx --ly [--nc]" : std::string(),
                            kExitFailed);
         }
         nbdim = type.nbdim;
@@ -198,8 +198,8 @@ ComposedCommand ComposeConvertCommand(const ConvertOptions& o, std::ostream& err
 
 int RunConvert(const ConvertOptions& options, const RunSettings& settings, std::ostream& out, std::ostream& err) {
     const ComposedCommand composed = ComposeConvertCommand(options, err);
-    if (!composed.problem.empty()) {
-        err << "kvwft convert: " << composed.problem << '\n';
+    if (composed.status != kExitOk) {
+        if (!composed.problem.empty()) err << "kvwft convert: " << composed.problem << '\n';
         return composed.status;
     }
     out << composed.command << '\n' << std::flush;

@@ -67,7 +67,7 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
     Context context(frontend);
     FileInformation info;
     if (const int status = InspectFile(context.table, file, info); status != kOk) {
-        ReportLibraryError(context, status);
+        ReportLibraryError(context, status, file);
         return kExitFailed;
     }
     if (json) {

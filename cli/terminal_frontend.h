@@ -32,6 +32,7 @@ public:
     void ShowCommandError(std::string_view message) override { Line(message); }
     void ShowSliceError(std::string_view message) override { Line(message); }
     void ShowZynLimitation() override;
+    void ShowMessageContext(std::string_view text) override { Line(text); }
     void SetMinMaxProgress(int) override {}
     void SetSliceStatus(std::string_view) override {}
 

@@ -10,8 +10,8 @@
 namespace kvw {
 namespace {
 
-int Report(Context& context, int status) {
-    ReportLibraryError(context, status);
+int Report(Context& context, int status, const std::string& file) {
+    ReportLibraryError(context, status, file);
     return status;
 }
 
@@ -28,9 +28,9 @@ int OpenDumpFile(Context& context, const std::string& name, DumpFile& file) {
     DataFileTable& table = context.table;
     file = DumpFile{};
     file.name = name;
-    if (const int status = CloseAllFiles(table); status != kOk) return Report(context, status);
+    if (const int status = CloseAllFiles(table); status != kOk) return Report(context, status, name);
     FileTypeInfo type;
-    if (const int status = GetFileType(table, name, type); status != kOk) return Report(context, status);
+    if (const int status = GetFileType(table, name, type); status != kOk) return Report(context, status, name);
     if (type.byChannels == 1) return kDumpByChannels;
     file.kind = type.kind;
     file.nbdim = type.nbdim;
@@ -40,10 +40,10 @@ int OpenDumpFile(Context& context, const std::string& name, DumpFile& file) {
     file.comment = type.comment;
     const int assigned = file.nbdim == 3 ? Assign3D(table, 0, 0, file.lx, file.ly, file.lz, file.comment, name)
                                          : Assign2D(table, 0, file.lx, file.ly, file.comment, name);
-    if (assigned != kOk) return Report(context, assigned);
+    if (assigned != kOk) return Report(context, assigned, name);
     int lx = 0, ly = 0, lz = 0, handle = 0;
     if (const int status = OpenFile(table, 0, file.kind, lx, ly, lz, handle, file.comment); status != kOk) {
-        return Report(context, status);
+        return Report(context, status, name);
     }
     return kOk;
 }
@@ -62,21 +62,21 @@ int ParseDumpCoordinate(const std::string& text, int limit) {
 
 int ReadDumpValues(Context& context, const DumpFile& file, DumpPoint point, std::vector<float>& values) {
     values.assign(ValueCount(file), 0.0f);
-    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status);
+    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status, file.name);
     return kOk;
 }
 
 int SaveDumpValues(Context& context, const DumpFile& file, DumpPoint point,
                    const std::vector<std::optional<float>>& edits) {
     std::vector<float> values(ValueCount(file), 0.0f);
-    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status);
+    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status, file.name);
     for (std::size_t i = 0; i < values.size() && i < edits.size(); ++i) {
         if (edits[i]) values[i] = *edits[i];
     }
     const int status = file.nbdim == 2
                            ? WriteLine2D(context.table, 0, point.first - 1, file.lx, values.data(), 1)
                            : WriteSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values.data());
-    if (status != kOk) return Report(context, status);
+    if (status != kOk) return Report(context, status, file.name);
     return kOk;
 }
 

@@ -35,14 +35,24 @@ void Status(Context& context, std::string_view text) {
     context.frontend.SetProgressText(ProgressField::kStatus, text);
 }
 
-int CheckFailed(Context& context, const std::string& message) {
-    ReportCommandError(context, message);
+int CheckFailed(Context& context, const std::string& message, std::string_view detail = {}) {
+    ReportCommandError(context, message, detail);
     return kOpenJobCheckFailed;
 }
 
-int LibraryFailed(Context& context, int status) {
-    ReportLibraryError(context, status);
+int LibraryFailed(Context& context, int status, std::string_view file = {}) {
+    ReportLibraryError(context, status, file);
     return kOpenJobLibraryFailed;
+}
+
+// What the input turned out to be, for the line under a refused check.
+std::string FoundType(const ConversionJob& job, const FileTypeInfo& type) {
+    std::string found = job.fin + " is ";
+    const std::string_view kind = FileKindName(type.kind);
+    found += kind.empty() ? "a file of kind " + std::to_string(type.kind) : std::string(kind);
+    found += type.nbdim == 3 ? (type.byChannels != 0 ? " cube by channels" : " cube by spectra") : " image";
+    const std::string_view wanted = DescribeInputCode(job.tin);
+    return found + "; tin=" + std::to_string(job.tin) + " reads " + (wanted.empty() ? "nothing" : std::string(wanted));
 }
 
 // Codes that no routine moves data for in this kind of job: refused before any
@@ -80,7 +90,7 @@ int OpenInput(Context& context) {
     if (!IsRawInputCode(job.tin)) {
         const int status = GetFileType(table, job.fin, type);
         Status(context, "Look2...");
-        if (status != kOk) return LibraryFailed(context, status);
+        if (status != kOk) return LibraryFailed(context, status, job.fin);
         Status(context, "Look3...");
     } else {
         type.nbdim = cubeKind ? 3 : 2;
@@ -90,10 +100,10 @@ int OpenInput(Context& context) {
         char message[96];
         std::snprintf(message, sizeof message, "Nb of dimensions of the input file doesn't match: %d %d",
                       static_cast<int>(job.conversionKind), type.nbdim);
-        return CheckFailed(context, message);
+        return CheckFailed(context, message, FoundType(job, type));
     }
     if (job.tin <= 5 && !InputCodeAcceptsKind(job.tin, type.kind)) {
-        return CheckFailed(context, "Format of the input file doesn't match");
+        return CheckFailed(context, "Format of the input file doesn't match", FoundType(job, type));
     }
     // The user's word on a FITS cube's ordering wins over what detection found.
     const bool forced = type.nbdim == 3 && InputCodeAcceptsKind(3, type.kind) && job.forcedFitsInputByChannels >= 0;
@@ -111,7 +121,7 @@ int OpenInput(Context& context) {
 
     if (IsRawInputCode(job.tin)) {
         job.rawInputHandle.Reset(::open(job.fin.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen);
+        if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen, job.fin);
         job.commentText.clear();
         job.inputByChannels = InputByChannels(job.tin) ? 1 : 0;
         job.inputLx = job.lx;
@@ -122,10 +132,10 @@ int OpenInput(Context& context) {
     job.commentText = type.comment;
     int status = cubeKind ? Assign3D(table, kInputSlot, type.byChannels, type.lx, type.ly, type.lz, job.commentText, job.fin)
                           : Assign2D(table, kInputSlot, type.lx, type.ly, job.commentText, job.fin);
-    if (status != kOk) return LibraryFailed(context, status);
+    if (status != kOk) return LibraryFailed(context, status, job.fin);
     int handle = 0;
     status = OpenFile(table, kInputSlot, type.kind, job.inputLx, job.inputLy, job.inputLz, handle, job.commentText);
-    if (status != kOk) return LibraryFailed(context, status);
+    if (status != kOk) return LibraryFailed(context, status, job.fin);
     if (forced) {
         FileSlot& input = table.Slot(kInputSlot);
         SetFitsCubeOrdering(input, byChannels);
@@ -140,9 +150,9 @@ int CreateOutput(Context& context) {
     DataFileTable& table = context.table;
     const int t = job.tout;
     if (t == 2 || IsRawCode(t)) {
-        if (!RemoveFileIfPresent(job.fout)) return LibraryFailed(context, kCreateCannotCreate);
+        if (!RemoveFileIfPresent(job.fout)) return LibraryFailed(context, kCreateCannotCreate, job.fout);
         job.rawOutputHandle.Reset(CreateReadWrite(job.fout));
-        if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate);
+        if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate, job.fout);
         job.outputByChannels = t == 2 ? 1 : kOutputByChannels[t];
         return kOpenJobReady;
     }
@@ -171,11 +181,11 @@ int CreateOutput(Context& context) {
         case ConversionKind::k3DSlices:
             break;  // not reached: slice outputs are created by the engine
     }
-    if (status != kOk) return LibraryFailed(context, status);
+    if (status != kOk) return LibraryFailed(context, status, job.fout);
     table.Slot(kOutputSlot).swapped = IsSwappedNativeOutput(t) ? 1 : 0;
     int handle = 0;
     status = CreateFile(table, kOutputSlot, kOutputFileKind[t], handle);
-    if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status);
+    if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status, job.fout);
     job.outputByChannels = byChannels;
     return kOpenJobReady;
 }

@@ -73,7 +73,7 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
 
     FileHandle macro(std::fopen(macroPath.c_str(), "rb"));
     if (!macro) {
-        ReportLibraryError(context, kMacroCannotOpen);
+        ReportLibraryError(context, kMacroCannotOpen, macroPath);
         (void)AppendMacroLog(context, logPath, kTerminatedRecord);
         return MacroEnd::kStopped;
     }

@@ -54,6 +54,10 @@ public:
     virtual void ShowCommandError(std::string_view message) = 0;
     virtual void ShowSliceError(std::string_view message) = 0;
     virtual void ShowZynLimitation() = 0;
+    // One more line about the message just shown: the file and the system's
+    // reason, the valid values of a keyword, the type found. The dialogs keep
+    // their texts and leave it out; a terminal prints it under the message.
+    virtual void ShowMessageContext(std::string_view text) { (void)text; }
 
     // The minimum and maximum search window's progress bar, 0..100.
     virtual void SetMinMaxProgress(int percent) = 0;

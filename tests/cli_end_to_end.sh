@@ -22,12 +22,14 @@ expect() {  # expect NAME STATUS STDERR -- ARGS...
     echo "ok   $name"
 }
 
-expect "bad tin for 2D2D" 1 "Macro line 0 : error : string #2 : tin" -- \
-    run 'DIZODIRU 2D2D tin=12 tout=0 fin=a fout=b ;'
-expect "same in lower case" 1 "Macro line 0 : error : string #2 : tin" -- \
-    run 'dizodiru 2d2d tin=12 tout=0 fin=a fout=b ;'
-expect "missing fout" 1 "DIZODIRU parameters missing" -- run 'DIZODIRU 3D3D tin=0 tout=3 fin=a ;'
-expect "missing input" 1 "KVE41 Open file : cannot open file" -- run "DIZODIRU 3D3D tin=13 tout=23 lx=2 ly=2 nc=2 fin=$work/none fout=$work/b ;"
+expect "bad tin for 2D2D" 1 "Macro line 0 : error : string #2 : tin
+tin must be 0..11 for 2D2D" -- run 'DIZODIRU 2D2D tin=12 tout=0 fin=a fout=b ;'
+expect "same in lower case" 1 "Macro line 0 : error : string #2 : tin
+tin must be 0..11 for 2D2D" -- run 'dizodiru 2d2d tin=12 tout=0 fin=a fout=b ;'
+expect "missing fout" 1 "DIZODIRU parameters missing
+tin, tout, fin and fout are needed; missing: fout" -- run 'DIZODIRU 3D3D tin=0 tout=3 fin=a ;'
+expect "missing input" 1 "KVE41 Open file : cannot open file
+$work/none: No such file or directory" -- run "DIZODIRU 3D3D tin=13 tout=23 lx=2 ly=2 nc=2 fin=$work/none fout=$work/b ;"
 expect "comment" 0 "" -- run '// nothing ;'
 expect "no subcommand" 2 - --
 expect "unknown option" 2 - -- run --frobnicate 'x ;'
@@ -67,7 +69,8 @@ expect "macro" 0 "" -- macro "$work/m/job.kvm"
 [ "$(tail -n 1 "$work/m/KVw_mac.log")" = "<== Macro set executed : TERMINATED" ] ||
     { echo "FAIL macro log end: $(tail -n 1 "$work/m/KVw_mac.log")"; failures=$((failures + 1)); }
 printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2 fin=none.raw fout=out2.fits;' > "$work/m/bad.kvm"
-expect "macro with a failing command" 1 "KVE41 Open file : cannot open file" -- macro "$work/m/bad.kvm"
+expect "macro with a failing command" 1 "KVE41 Open file : cannot open file
+none.raw: No such file or directory" -- macro "$work/m/bad.kvm"
 
 # Ctrl-C is the Abort button: the run stops, the output is deleted, exit 130.
 head -c $((512 * 512 * 128 * 4)) /dev/zero > "$work/big.raw"

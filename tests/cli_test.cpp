@@ -40,7 +40,7 @@ TEST(CliTest, RunConvertsOneCommand) {
     const std::string missing = "DIZODIRU 2D2D tin=0 tout=7 fin=" + dir.Path("NONE.KV2") + " fout=" + dir.Path("X") + " ;";
     const CliResult failed = RunKvwft({"run", missing.c_str()});
     EXPECT_EQ(failed.status, 1);
-    EXPECT_EQ(failed.err, "KVE41 Open file : cannot open file\n");
+    EXPECT_EQ(failed.err, "KVE41 Open file : cannot open file\n" + dir.Path("NONE.KV2") + ": No such file or directory\n");
 }
 
 TEST(CliTest, ExitStatuses) {
@@ -50,8 +50,10 @@ TEST(CliTest, ExitStatuses) {
         const char* err;  // nullptr: not compared
     };
     const Case cases[] = {
-        {{"run", "DIZODIRU 2D2D tin=12 tout=0 fin=a fout=b ;"}, 1, "Macro line 0 : error : string #2 : tin\n"},
-        {{"run", "DIZODIRU 2D2D tin=3 tout=0 fin=a ;"}, 1, "DIZODIRU parameters missing\n"},
+        {{"run", "DIZODIRU 2D2D tin=12 tout=0 fin=a fout=b ;"}, 1,
+         "Macro line 0 : error : string #2 : tin\ntin must be 0..11 for 2D2D\n"},
+        {{"run", "DIZODIRU 2D2D tin=3 tout=0 fin=a ;"}, 1,
+         "DIZODIRU parameters missing\ntin, tout, fin and fout are needed; missing: fout\n"},
         {{"run", "__PARAMS dd=/tmp ;"}, 0, ""},
         {{"run", "// comment ;"}, 0, ""},
         {{"run"}, 2, nullptr},
@@ -91,6 +93,39 @@ TEST(CliTest, FormatsListsBothCataloguesFromTheCatalogue) {
         << json.out;
 }
 
+// The dialog's text stays the first line; the second says what a user needs.
+TEST(CliTest, MessagesGetASecondLineOfContext) {
+    test::TempDir dir;
+    test::WriteNativeImage(dir.Path("I.KV2"), 3, 2, {1, 2, 3, 4, 5, 6});
+    const std::string image = dir.Path("I.KV2");
+    const std::string none = dir.Path("NONE.KV3");
+    struct Case {
+        const char* what;
+        std::string command;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"missing file", "DIZODIRU 3D3D tin=0 tout=3 fin=" + none + " fout=" + dir.Path("o.fits") + " ;",
+         "KVE41 Open file : cannot open file\n" + none + ": No such file or directory\n"},
+        {"bad keyword", "DIZODIRU 2D2D tin=0 tout=3 nx=3 fin=a fout=b ;",
+         "Macro line 0 : error : string #4 : nx\nunknown keyword nx; the keywords are tin tout fin fout lx ly nc first cfht a b\n"},
+        {"bad range", "DIZODIRU 3D3D tin=14 tout=3 fin=a fout=b ;",
+         "Macro line 0 : error : string #2 : tin\ntin must be 0..13 for 3D3D\n"},
+        {"bad kind", "DIZODIRU 4D4D tin=1 tout=3 fin=a fout=b ;",
+         "Macro line 0 : error : string #2\nthe conversion kind is 3D3D, 2D2D, 3Ds or s3D\n"},
+        {"wrong type", "DIZODIRU 2D2D tin=1 tout=3 fin=" + image + " fout=" + dir.Path("o.fits") + " ;",
+         "Format of the input file doesn't match\n" + image +
+             " is KORVAw PC image; tin=1 reads old int16 by spectra\n"},
+        {"CFITSIO error", "DIZODIRU 2D2D tin=0 tout=3 fin=" + image + " fout=" + dir.Path("no/o.fits") + " ;",
+         "KVE1000 CFITSIO error 105\n" + dir.Path("no/o.fits") + ": CFITSIO status 105: couldn't create the named file\n"},
+    };
+    for (const auto& c : cases) {
+        const CliResult r = RunKvwft({"run", c.command.c_str()});
+        EXPECT_EQ(r.status, 1) << c.what;
+        EXPECT_EQ(r.err, c.err) << c.what;
+    }
+}
+
 TEST(CliTest, InfoOnASwappedNativeCube) {
     test::TempDir dir;
     const std::string name = dir.Path("CUBE.KV3");
@@ -122,10 +157,11 @@ TEST(CliTest, InfoOnASwappedNativeCube) {
 
     const CliResult missing = RunKvwft({"info", dir.Path("NONE.KV3").c_str()});
     EXPECT_EQ(missing.status, 1);
-    EXPECT_EQ(missing.err, "KVE41 Open file : cannot open file\n");
+    EXPECT_EQ(missing.err, "KVE41 Open file : cannot open file\n" + dir.Path("NONE.KV3") + ": No such file or directory\n");
     test::WriteBytes(dir.Path("X.TXT"), "x");
     EXPECT_EQ(RunKvwft({"info", dir.Path("X.TXT").c_str()}).err,
-              "KVE293 Get file type : cannot identify the data file type\n");
+              "KVE293 Get file type : cannot identify the data file type\n" + dir.Path("X.TXT") +
+                  ": neither its name nor its contents match a format this program reads\n");
 }
 
 TEST(CliTest, HeaderListsRawCardsUpToEnd) {
