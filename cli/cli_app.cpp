@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fitsio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -49,11 +50,31 @@ int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std:
     return end == MacroEnd::kTerminated ? kExitOk : kExitFailed;
 }
 
+// The program's version and the libraries it was built with.
+std::string VersionText() {
+    return std::string("kvwft ") + KVWFT_VERSION + "\nCFITSIO " + std::to_string(CFITSIO_MAJOR) + "." +
+           std::to_string(CFITSIO_MINOR) + "." + std::to_string(CFITSIO_MICRO) + "\nQt " + KVWFT_QT_VERSION;
+}
+
+// The first word that is not an option, when it names no command. The global
+// options are flags, so that word is where the command must be.
+std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') continue;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            if (command->get_name() == word) return {};
+        }
+        return word;
+    }
+    return {};
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"KVwFT: translates astronomical images and data cubes between file formats", "kvwft"};
-    app.set_version_flag("--version", std::string("kvwft ") + KVWFT_VERSION);
+    app.set_version_flag("--version", VersionText());
     app.require_subcommand(1);
     app.fallthrough();
 
@@ -76,17 +97,24 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     header->add_option("FILE", file, "the FITS file")->required();
     CLI::App* macro = app.add_subcommand("macro", "Run a macro file of commands, with its log KVw_mac.log beside it");
     macro->add_option("FILE", file, "the macro file (.KVM)")->required();
+    bool csv = false;
+    auto listingFlags = [&](CLI::App* listing) {
+        auto* jsonFlag = listing->add_flag("--json", json, "one JSON object instead of text");
+        listing->add_flag("--csv", csv, "comma-separated values with a heading line")->excludes(jsonFlag);
+    };
     CLI::App* minmax = app.add_subcommand("minmax", "Search the minimum and maximum values of a data file");
     minmax->add_option("FILE", file, "the data file")->required();
+    listingFlags(minmax);
     std::vector<std::string> coordinates;
     std::vector<std::string> settings;
     CLI::App* dump = app.add_subcommand("dump", "List, and with --set change, the values of an image line or a pixel spectrum");
-    dump->add_option("FILE", file, "an image or a cube ordered by spectra")->required();
+    dump->add_option("FILE", file, "an image or a cube")->required();
     dump->add_option("COORDINATES", coordinates, "LINE of an image, or X Y of a cube, counted from 1")
         ->required()
         ->expected(1, 2);
     dump->add_option("--set", settings, "I=VALUE: store VALUE as value I (from 1); the others stay as they are")
         ->take_all();
+    listingFlags(dump);
 
     ConvertOptions convertOptions;
     CLI::App* convert = app.add_subcommand("convert", "Convert one file: composes, prints and runs the DIZODIRU command");
@@ -113,6 +141,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     CLI::App* formats = app.add_subcommand("formats", "List every input and output type code with its name");
     formats->add_flag("--json", json, "one JSON object instead of text");
 
+    if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+        err << "unknown command " << unknown << "\ncommands:";
+        for (const CLI::App* sub : app.get_subcommands({})) err << " " << sub->get_name();
+        err << "\n(kvwft --help describes them)\n";
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -126,8 +160,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (macro->parsed()) return RunMacro(file, showProgress, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);
-    if (minmax->parsed()) return RunMinMax(file, out, err);
-    if (dump->parsed()) return RunDump(file, coordinates, settings, out, err);
+    const ListingFormat listing = json ? ListingFormat::kJson : csv ? ListingFormat::kCsv : ListingFormat::kText;
+    if (minmax->parsed()) return RunMinMax(file, listing, out, err);
+    if (dump->parsed()) return RunDump(file, coordinates, settings, listing, out, err);
     return kExitUsage;
 }
 

@@ -58,6 +58,9 @@ int SearchMinMax(Context& context, const std::string& name, MinMaxResult& result
         return Fail(context, status, name);
     }
     result.nbdim = type.nbdim;
+    result.ly = ly;
+    result.byChannels = type.nbdim == 3 ? type.byChannels : 0;
+    result.kind = type.kind;
     std::vector<float> line(static_cast<std::size_t>(lx));
     std::vector<float> spectrum(static_cast<std::size_t>(lz));
     auto percent = [](double done, double total) { return static_cast<int>(done / total * 100.0); };

@@ -60,6 +60,38 @@ else
     echo "FAIL FITS input order: $("$kvwft" info "$work/astro.kv3"; "$kvwft" dump "$work/astro.kv3" 3 1)"; failures=$((failures + 1))
 fi
 
+# minmax names the extremes in FITS pixels too (NAXIS1, NAXIS2, NAXIS3 from 1,
+# rows from the bottom), for an image and for cubes in either ordering, as
+# astropy wrote them; --json and --csv parse.
+"$python3" - "$work" <<'PY'
+import sys, numpy
+from astropy.io import fits
+def put(name, shape, low, high):
+    data = numpy.full(shape, 5.0, dtype=numpy.float32)
+    data[low], data[high] = -1.0, 9.0
+    fits.PrimaryHDU(data).writeto(sys.argv[1] + "/" + name)
+put("mm2.fits", (4, 5), (3, 0), (1, 2))            # FITS (1, 4) and (3, 2)
+put("mm3c.fits", (3, 4, 5), (0, 0, 4), (2, 1, 3))  # by channels: (5, 1, 1) and (4, 2, 3)
+put("mm3s.fits", (4, 5, 3), (3, 4, 2), (1, 2, 0))  # by spectra: (3, 5, 4) and (1, 3, 2)
+PY
+for case in "mm2.fits;[1, 4];[3, 2]" "mm3c.fits;[5, 1, 1];[4, 2, 3]" "mm3s.fits;[3, 5, 4];[1, 3, 2]"; do
+    IFS=';' read -r name low high <<<"$case"
+    json=$("$kvwft" minmax --json "$work/$name")
+    if "$python3" -c 'import json, sys; d = json.loads(sys.argv[1])
+assert d["min"]["value"] == -1 and str(d["min"]["fits_pixel"]) == sys.argv[2], d
+assert d["max"]["value"] == 9 and str(d["max"]["fits_pixel"]) == sys.argv[3], d' "$json" "$low" "$high"; then
+        echo "ok   minmax FITS pixels of $name"
+    else
+        echo "FAIL minmax FITS pixels of $name: $json"; failures=$((failures + 1))
+    fi
+done
+"$kvwft" minmax --csv "$work/mm3c.fits" | "$python3" -c 'import csv, sys; rows = list(csv.DictReader(sys.stdin))
+assert [r["fits_naxis3"] for r in rows] == ["1", "3"], rows' && echo "ok   minmax --csv" ||
+    { echo "FAIL minmax --csv"; failures=$((failures + 1)); }
+"$kvwft" dump --json "$work/mm3c.fits" 4 2 | "$python3" -c 'import json, sys; d = json.load(sys.stdin)
+assert d["values"] == [5, 5, 9], d' && echo "ok   dump --json of a cube by channels" ||
+    { echo "FAIL dump --json"; failures=$((failures + 1)); }
+
 # A macro run in its own directory, with its log there and echoed on stdout.
 mkdir "$work/m"
 printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2\n fin=in.raw fout=out.fits;\n// done ;' > "$work/m/job.kvm"

@@ -1,3 +1,4 @@
+#include <fitsio.h>
 #include <gtest/gtest.h>
 
 #include <sstream>
@@ -181,6 +182,12 @@ TEST(CliTest, HeaderListsRawCardsUpToEnd) {
     test::WriteBytes(dir.Path("T.FITS"), card("SIMPLE  =                    T") + "partial");
     EXPECT_EQ(RunKvwft({"header", dir.Path("T.FITS").c_str()}).out, card("SIMPLE  =                    T") + "\n");
     EXPECT_EQ(RunKvwft({"header", dir.Path("NONE.FITS").c_str()}).status, 1);
+    // Anything else is not listed as cards.
+    test::WriteNativeImage(dir.Path("I.KV2"), 3, 2, {1, 2, 3, 4, 5, 6});
+    const CliResult native = RunKvwft({"header", dir.Path("I.KV2").c_str()});
+    EXPECT_EQ(native.status, 1);
+    EXPECT_EQ(native.out, "");
+    EXPECT_EQ(native.err, "kvwft header: " + dir.Path("I.KV2") + " is not a FITS file (it does not begin with SIMPLE =)\n");
 }
 
 TEST(CliTest, MinMaxAndDump) {
@@ -195,9 +202,6 @@ TEST(CliTest, MinMaxAndDump) {
     const CliResult dump = RunKvwft({"dump", image.c_str(), "2", "--set", "1=10", "3=-0.25"});
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(dump.out, image + "\nLine 2\n    1     10\n    2     5.5\n    3     -0.25\n\n\n\n\n\n\n");
-    // A line out of range dumps line 1, as the page does.
-    EXPECT_EQ(RunKvwft({"dump", image.c_str(), "7"}).out.substr(image.size() + 1, 7), "Line 1\n");
-
     struct Bad {
         std::vector<const char*> args;
         int status;
@@ -208,6 +212,11 @@ TEST(CliTest, MinMaxAndDump) {
         {{"dump", image.c_str(), "1", "--set", "0=1"}, 2},
         {{"dump", image.c_str(), "1", "--set", "1=x"}, 2},
         {{"dump", image.c_str()}, 2},
+        // Coordinates outside the file are an error, not line 1 as on the page.
+        {{"dump", image.c_str(), "3"}, 2},
+        {{"dump", image.c_str(), "0"}, 2},
+        {{"dump", image.c_str(), "1x"}, 2},
+        {{"dump", image.c_str(), "1", "1"}, 2},
         {{"dump", none.c_str(), "1"}, 1},
         {{"minmax", none.c_str()}, 1},
     };
@@ -216,10 +225,44 @@ TEST(CliTest, MinMaxAndDump) {
 
     const std::string cube = dir.Path("C.KV3");
     test::WriteNativeCube(cube, 1, 2, 2, 2, std::vector<float>(8, 0.0f));
-    const CliResult refused = RunKvwft({"dump", cube.c_str(), "1", "1"});
-    EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(refused.err, "ERROR  !\nThe dump function is only available for 3D files ordered by spectra\n"
-                           "This file is ordred by channels !\n");
+    const CliResult outside = RunKvwft({"dump", cube.c_str(), "1", "3"});
+    EXPECT_EQ(outside.status, 2);
+    EXPECT_EQ(outside.err, "kvwft dump: Y 3 is outside 1..2\n");
+    EXPECT_EQ(RunKvwft({"dump", cube.c_str(), "1", "1", "--set", "1=2"}).status, 2);  // channel planes: list only
+}
+
+// A cube by channels lists the same spectrum as the same cube by spectra, in
+// the native and the FITS layouts (FITS planes run bottom up, as the
+// conversions read them). The channels are fewer than the pixels of a row, so
+// that detection reads the FITS file in the ordering it was written in.
+TEST(CliTest, DumpListsSpectraOfCubesInEitherOrdering) {
+    test::TempDir dir;
+    std::vector<float> values(6 * 5 * 4);
+    for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<float>(i) + 0.25f;
+    const std::string spectra = dir.Path("S.KV3");
+    test::WriteNativeCube(spectra, 0, 6, 5, 4, values);
+    for (const char* tout : {"5", "4"}) {
+        const std::string name = dir.Path(std::string("C") + tout + (std::string(tout) == "5" ? ".KV3" : ".FITS"));
+        const std::string command = "DIZODIRU 3D3D tin=0 tout=" + std::string(tout) + " fin=" + spectra + " fout=" + name + " ;";
+        ASSERT_EQ(RunKvwft({"run", command.c_str()}).status, 0) << tout;
+        for (const auto& [x, y] : {std::pair{"1", "1"}, {"4", "2"}, {"6", "5"}}) {
+            const CliResult expected = RunKvwft({"dump", spectra.c_str(), x, y, "--csv"});
+            const CliResult got = RunKvwft({"dump", name.c_str(), x, y, "--csv"});
+            EXPECT_EQ(got.status, 0) << got.err;
+            EXPECT_EQ(got.out, expected.out) << tout << " " << x << " " << y;
+        }
+    }
+    EXPECT_EQ(RunKvwft({"dump", spectra.c_str(), "4", "2", "--csv"}).out, "index,value\n1,36.25\n2,37.25\n3,38.25\n4,39.25\n");
+}
+
+TEST(CliTest, VersionAndUnknownCommands) {
+    const CliResult version = RunKvwft({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("\nCFITSIO " + std::to_string(CFITSIO_MAJOR) + "."), std::string::npos) << version.out;
+    EXPECT_NE(version.out.find("\nQt "), std::string::npos) << version.out;
+    const CliResult bogus = RunKvwft({"--quiet", "bogus", "x"});
+    EXPECT_EQ(bogus.status, 2);
+    EXPECT_EQ(bogus.err.substr(0, 44), "unknown command bogus\ncommands: run info hea");
 }
 
 }  // namespace
