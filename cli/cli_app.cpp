@@ -31,7 +31,7 @@ bool ShowProgressOn(std::ostream& err, bool progress, bool quiet) {
     return progress || (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
 }
 
-int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std::ostream& err) {
+int RunMacro(const std::string& file, bool showProgress, bool quiet, std::ostream& out, std::ostream& err) {
     std::error_code error;
     const std::filesystem::path macro = std::filesystem::absolute(file, error);
     const std::filesystem::path directory = macro.parent_path();
@@ -42,6 +42,7 @@ int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std:
         return kExitFailed;
     }
     TerminalFrontend frontend(out, err, showProgress);
+    frontend.SetReportShown(!quiet);
     TerminalFrontend::InstallInterruptHandler();
     Context context(frontend);
     const MacroEnd end = RunMacroFile(context, macro.string(), kMacroLogName);
@@ -138,6 +139,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     convert->add_flag("--force", convertOptions.force, "replace an existing OUT");
     convert->add_flag("--dry-run", convertOptions.dryRun, "print the command only");
 
+    RunSettings runSettings;
+    for (CLI::App* converting : {run, convert}) {
+        converting->add_flag("--json", runSettings.json, "the conversion's counts as one JSON object on stdout");
+        converting->add_option("--report", runSettings.reportFile, "write that JSON object to FILE");
+    }
+
     CLI::App* formats = app.add_subcommand("formats", "List every input and output type code with its name");
     formats->add_flag("--json", json, "one JSON object instead of text");
 
@@ -154,10 +161,12 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return code == 0 ? kExitOk : kExitUsage;
     }
     const bool showProgress = ShowProgressOn(err, progress, quiet);
-    if (convert->parsed()) return RunConvert(convertOptions, RunSettings{showProgress}, out, err);
+    runSettings.showProgress = showProgress;
+    runSettings.quiet = quiet;
+    if (convert->parsed()) return RunConvert(convertOptions, runSettings, out, err);
     if (formats->parsed()) return RunFormats(json, out);
-    if (run->parsed()) return RunCommand(command, RunSettings{showProgress}, out, err);
-    if (macro->parsed()) return RunMacro(file, showProgress, out, err);
+    if (run->parsed()) return RunCommand(command, runSettings, out, err);
+    if (macro->parsed()) return RunMacro(file, showProgress, quiet, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);
     const ListingFormat listing = json ? ListingFormat::kJson : csv ? ListingFormat::kCsv : ListingFormat::kText;

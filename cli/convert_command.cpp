@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <charconv>
 #include <cstdio>
 #include <string_view>
 
@@ -74,10 +75,11 @@ std::string_view FormatNameOfPath(const std::string& path) {
     return {};
 }
 
-std::string Number(double value) {
+// The shortest text that reads back as the same float.
+std::string Number(float value) {
     char text[32];
-    std::snprintf(text, sizeof text, "%.9g", value);
-    return text;
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : "0";
 }
 
 }  // namespace
@@ -202,10 +204,13 @@ int RunConvert(const ConvertOptions& options, const RunSettings& settings, std::
         if (!composed.problem.empty()) err << "kvwft convert: " << composed.problem << '\n';
         return composed.status;
     }
-    out << composed.command << '\n' << std::flush;
-    if (options.dryRun) return kExitOk;
+    if (options.dryRun) {
+        out << composed.command << '\n';
+        return kExitOk;
+    }
     RunSettings run = settings;
     run.forcedFitsInputByChannels = composed.forcedFitsInputByChannels;
+    run.echoed = composed.command;
     return RunCommand(composed.command, run, out, err);
 }
 

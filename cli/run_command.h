@@ -8,6 +8,10 @@ namespace kvw {
 // How `kvwft run` and `kvwft convert` run their one command.
 struct RunSettings {
     bool showProgress = false;
+    bool quiet = false;      // no progress, no counts on the error stream
+    bool json = false;       // the counts as one JSON object on the output stream
+    std::string reportFile;  // the same object written to this file
+    std::string echoed;      // a line for the output stream before the run (not with json)
     // A FITS input cube's ordering given by the user, or -1 (see ConversionJob).
     int forcedFitsInputByChannels = -1;
 };

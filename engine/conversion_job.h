@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/conversion_report.h"
 #include "filesys/file_descriptor.h"
 
 namespace kvw {
@@ -57,6 +58,10 @@ struct ConversionJob {
     // channels) where the file cannot tell; -1 leaves it to detection. Only
     // the command line's convert sets it; no command keyword does.
     int forcedFitsInputByChannels = -1;
+    // What the last conversion wrote, counted by the engine's frame.
+    ConversionReport report;
+    // Values a Zyn input lacked at its early end, written as zeros.
+    std::int64_t zynMissingValues = 0;
 };
 
 }  // namespace kvw

@@ -59,6 +59,10 @@ public:
     // their texts and leave it out; a terminal prints it under the message.
     virtual void ShowMessageContext(std::string_view text) { (void)text; }
 
+    // A conversion completed: its counts (the job's report) are shown where
+    // the progress window's status is.
+    virtual void ShowConversionReport(const ConversionJob& job) { (void)job; }
+
     // The minimum and maximum search window's progress bar, 0..100.
     virtual void SetMinMaxProgress(int percent) = 0;
 

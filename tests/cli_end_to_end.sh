@@ -96,7 +96,7 @@ assert d["values"] == [5, 5, 9], d' && echo "ok   dump --json of a cube by chann
 mkdir "$work/m"
 printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2\n fin=in.raw fout=out.fits;\n// done ;' > "$work/m/job.kvm"
 head -c 16 /dev/zero > "$work/m/in.raw"
-expect "macro" 0 "" -- macro "$work/m/job.kvm"
+expect "macro" 0 "kvwft: 4 values written, 0 blank, 0 clipped, 0 truncated to integers, min 0 max 0" -- macro "$work/m/job.kvm"
 [ -f "$work/m/out.fits" ] && [ -f "$work/m/KVw_mac.log" ] || { echo "FAIL macro outputs"; failures=$((failures + 1)); }
 [ "$(tail -n 1 "$work/m/KVw_mac.log")" = "<== Macro set executed : TERMINATED" ] ||
     { echo "FAIL macro log end: $(tail -n 1 "$work/m/KVw_mac.log")"; failures=$((failures + 1)); }

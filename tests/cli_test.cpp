@@ -35,7 +35,7 @@ TEST(CliTest, RunConvertsOneCommand) {
         "DIZODIRU 2D2D tin=0 tout=7 a=2 fin=" + dir.Path("I.KV2") + " fout=" + dir.Path("O.RAW") + " ;";
     const CliResult r = RunKvwft({"run", command.c_str()});
     EXPECT_EQ(r.status, 0) << r.err;
-    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.err, "kvwft: 6 values written, 0 blank, 0 clipped, 0 truncated to integers, min 2 max 12\n");
     EXPECT_EQ(test::ReadBytes(dir.Path("O.RAW")).size(), 24u);
 
     const std::string missing = "DIZODIRU 2D2D tin=0 tout=7 fin=" + dir.Path("NONE.KV2") + " fout=" + dir.Path("X") + " ;";
@@ -125,6 +125,56 @@ TEST(CliTest, MessagesGetASecondLineOfContext) {
         EXPECT_EQ(r.status, 1) << c.what;
         EXPECT_EQ(r.err, c.err) << c.what;
     }
+}
+
+// The report counts what the output type did to the values: blanks, values
+// outside its range, fractions lost; and warns when fractions were lost.
+TEST(CliTest, ConversionReportCountsWhatTheOutputDidToTheValues) {
+    test::TempDir dir;
+    const float blank = -3.1e38f;
+    test::WriteNativeImage(dir.Path("I.KV2"), 3, 2, {blank, 1.5f, -40000.0f, 70000.0f, 2.25f, 7.0f});
+    std::vector<float> fractions(6 * 5 * 4);
+    for (std::size_t i = 0; i < fractions.size(); ++i) fractions[i] = static_cast<float>(i) * 0.01f;  // 0 .. 1.19
+    test::WriteNativeCube(dir.Path("F.KV3"), 0, 6, 5, 4, fractions);
+    const std::string warning = " values lost their fractional part in the integer output; scale them with a= (-a), e.g. a=1000\n";
+    struct Case {
+        const char* in;
+        const char* out;
+        std::vector<const char*> options;
+        std::string err;
+    };
+    const Case cases[] = {
+        {"I.KV2", "O.VK2", {},
+         "kvwft: 6 values written, 1 blank, 2 clipped, 2 truncated to integers, min -32768 max 32767\nkvwft: warning: 2" + warning},
+        {"I.KV2", "O.FITS", {"-a", "0.001"},
+         "kvwft: 6 values written, 1 blank, 0 clipped, 0 truncated to integers, min -40 max 70\n"},
+        {"I.KV2", "O.RAW", {"--to", "raw-unix-i16", "-b", "0.5"},
+         "kvwft: 6 values written, 1 blank, 2 clipped, 2 truncated to integers, min -32768 max 32767\nkvwft: warning: 2" + warning},
+        // A 0..1.2 cube becomes zeros and ones in a Zyn file: said, not silent.
+        {"F.KV3", "Z.", {}, "kvwft: 120 values written, 0 blank, 0 clipped, 118 truncated to integers, min 0 max 1\nkvwft: warning: 118" + warning},
+    };
+    for (const auto& c : cases) {
+        std::vector<const char*> args = {"convert"};
+        const std::string in = dir.Path(c.in);
+        const std::string out = dir.Path(c.out);
+        args.push_back(in.c_str());
+        args.push_back(out.c_str());
+        args.insert(args.end(), c.options.begin(), c.options.end());
+        const CliResult r = RunKvwft(args);
+        EXPECT_EQ(r.status, 0) << c.out;
+        EXPECT_EQ(r.err, c.err) << c.out;
+    }
+    // For scripts: one JSON object on stdout, or in a file; --quiet keeps stderr empty.
+    const std::string report = dir.Path("report.json");
+    const std::string in = dir.Path("I.KV2");
+    const std::string out = dir.Path("J.VK2");
+    const CliResult json = RunKvwft({"--quiet", "convert", in.c_str(), out.c_str(), "--json", "--report", report.c_str()});
+    EXPECT_EQ(json.status, 0);
+    EXPECT_EQ(json.err, "");
+    EXPECT_EQ(json.out, "{\"command\": \"DIZODIRU 2D2D tin=0 tout=1 fin=" + in + " fout=" + out +
+                            " ;\", \"exit_status\": 0, \"completed\": true, \"written\": 6, \"blank\": 1, \"clipped\": 2, "
+                            "\"truncated\": 2, \"min\": -32768, \"max\": 32767, \"zyn_missing\": 0, \"integer_output\": true}\n");
+    EXPECT_EQ(test::ReadText(report), json.out);
 }
 
 TEST(CliTest, InfoOnASwappedNativeCube) {
