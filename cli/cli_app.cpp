@@ -82,7 +82,7 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     bool progress = false;
     bool quiet = false;
     app.add_flag("--progress", progress, "show progress on stderr even when it is not a terminal");
-    app.add_flag("--quiet", quiet, "show no progress");
+    app.add_flag("--quiet", quiet, "show neither progress nor the conversion report's line");
 
     std::string command;
     CLI::App* run = app.add_subcommand("run", "Execute one DIZODIRU command");
