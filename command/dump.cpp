@@ -24,7 +24,7 @@ int ReadChannelSpectrum(Context& context, const DumpFile& file, DumpPoint point,
     std::vector<float> line(static_cast<std::size_t>(file.lx));
     const int y = InputCodeAcceptsKind(4, file.kind) ? file.ly - point.second : point.second - 1;
     for (int c = 0; c < file.lz; ++c) {
-        const int status = ReadLine2D(context.table, 0, c * file.ly + y, file.lx, line.data(), 0);
+        const int status = ReadLine2DNoBlank(context.table, 0, c * file.ly + y, file.lx, line.data(), 0);
         if (status != kOk) return status;
         values[c] = line[static_cast<std::size_t>(point.first - 1)];
     }
@@ -34,7 +34,7 @@ int ReadChannelSpectrum(Context& context, const DumpFile& file, DumpPoint point,
 int Read(Context& context, const DumpFile& file, DumpPoint point, float* values) {
     if (file.nbdim == 2) return ReadLine2DNoBlank(context.table, 0, point.first - 1, file.lx, values, 1);
     if (file.byChannels != 0) return ReadChannelSpectrum(context, file, point, values);
-    return ReadSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
+    return ReadSpectrum3DNoBlank(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
 }
 
 }  // namespace

@@ -55,8 +55,6 @@ public:
     // Every value a routine writes passes here once, so here they are counted
     // for the job's report.
     void Normalise(std::span<float> values);
-    // Counts values written without normalisation (the Zyn output's).
-    void CountWritten(std::span<const float> values);
     void ResetMinMax();
     void TrackMinMax(std::span<const float> values);
     // DATAMIN and DATAMAX of the FITS output in slot 1. Returns a status.
@@ -95,6 +93,7 @@ public:
 
 private:
     EngineResult CommonEnd(EngineResult result);
+    void CountWritten(std::span<const float> values);
 
     Context& context_;
     Stopwatch clock_;

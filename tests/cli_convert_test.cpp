@@ -6,27 +6,16 @@
 #include <vector>
 
 #include "cli/cli_app.h"
+#include "support/cli_run.h"
 #include "support/native_files.h"
 #include "support/temp_dir.h"
 
 namespace kvw {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
+using test::CliResult;
 
-CliResult Kvwft(std::vector<std::string> args) {
-    args.insert(args.begin(), "kvwft");
-    std::vector<const char*> argv;
-    for (const auto& a : args) argv.push_back(a.c_str());
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(static_cast<int>(argv.size()), argv.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+CliResult Kvwft(std::vector<std::string> args) { return test::RunKvwft(std::move(args)); }
 
 std::vector<std::string> Listing(const test::TempDir& dir) {
     std::vector<std::string> names;

@@ -8,25 +8,15 @@
 #include "cli/cli_app.h"
 #include "filesys/data_access.h"
 #include "filesys/status_codes.h"
+#include "support/cli_run.h"
 #include "support/native_files.h"
 #include "support/temp_dir.h"
 
 namespace kvw {
 namespace {
 
-struct CliResult {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliResult RunKvwft(std::vector<const char*> args) {
-    args.insert(args.begin(), "kvwft");
-    std::ostringstream out;
-    std::ostringstream err;
-    const int status = RunCli(static_cast<int>(args.size()), args.data(), out, err);
-    return {status, out.str(), err.str()};
-}
+using test::CliResult;
+using test::RunKvwft;
 
 TEST(CliTest, RunConvertsOneCommand) {
     test::TempDir dir;
@@ -46,7 +36,7 @@ TEST(CliTest, RunConvertsOneCommand) {
 
 TEST(CliTest, ExitStatuses) {
     struct Case {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         int status;
         const char* err;  // nullptr: not compared
     };
@@ -65,7 +55,7 @@ TEST(CliTest, ExitStatuses) {
     };
     for (const auto& c : cases) {
         const CliResult r = RunKvwft(c.args);
-        const std::string shown = c.args.empty() ? "(none)" : c.args[0];
+        const std::string shown = c.args.empty() ? std::string("(none)") : c.args[0];
         EXPECT_EQ(r.status, c.status) << shown << ": " << r.err;
         if (c.err != nullptr) {
             EXPECT_EQ(r.err, c.err) << shown;
@@ -154,7 +144,7 @@ TEST(CliTest, ConversionReportCountsWhatTheOutputDidToTheValues) {
         {"F.KV3", "Z.", {}, "kvwft: 120 values written, 0 blank, 0 clipped, 118 truncated to integers, min 0 max 1\nkvwft: warning: 118" + warning},
     };
     for (const auto& c : cases) {
-        std::vector<const char*> args = {"convert"};
+        std::vector<std::string> args = {"convert"};
         const std::string in = dir.Path(c.in);
         const std::string out = dir.Path(c.out);
         args.push_back(in.c_str());
@@ -253,7 +243,7 @@ TEST(CliTest, MinMaxAndDump) {
     EXPECT_EQ(dump.status, 0) << dump.err;
     EXPECT_EQ(dump.out, image + "\nLine 2\n    1     10\n    2     5.5\n    3     -0.25\n\n\n\n\n\n\n");
     struct Bad {
-        std::vector<const char*> args;
+        std::vector<std::string> args;
         int status;
     };
     const std::string none = dir.Path("NONE.KV2");
