@@ -47,8 +47,8 @@ int RunMacro(const std::string& file, bool showProgress, bool quiet, std::ostrea
     Context context(frontend);
     const MacroEnd end = RunMacroFile(context, macro.string(), kMacroLogName);
     frontend.FinishMacroLog();
-    if (TerminalFrontend::Interrupted()) return kExitAborted;
-    return end == MacroEnd::kTerminated ? kExitOk : kExitFailed;
+    if (end == MacroEnd::kTerminated) return kExitOk;
+    return TerminalFrontend::InterruptSignal() != 0 ? kExitSignalBase + TerminalFrontend::InterruptSignal() : kExitFailed;
 }
 
 // The program's version and the libraries it was built with.

@@ -2,8 +2,11 @@
 
 #include <string>
 
+#include <cstdint>
+
 #include "engine/conversion_report.h"
 #include "filesys/file_descriptor.h"
+#include "filesys/output_staging.h"
 
 namespace kvw {
 
@@ -51,6 +54,11 @@ struct ConversionJob {
     int rawDims = 0;
     FileDescriptor rawInputHandle;
     FileDescriptor rawOutputHandle;
+    // Where this job's outputs are written until it completed (slot 1, the raw
+    // and Zyn handle and every output slice are created under its names).
+    OutputStaging output;
+    // Values a Zyn input lacked (its data ended early), filled in as zeros.
+    std::int64_t zynMissingValues = 0;
     std::string macroPath;
     std::string macroFileName;
     int decodeResult = 0;
@@ -60,8 +68,6 @@ struct ConversionJob {
     int forcedFitsInputByChannels = -1;
     // What the last conversion wrote, counted by the engine's frame.
     ConversionReport report;
-    // Values a Zyn input lacked at its early end, written as zeros.
-    std::int64_t zynMissingValues = 0;
 };
 
 }  // namespace kvw

@@ -63,6 +63,11 @@ public:
     // the progress window's status is.
     virtual void ShowConversionReport(const ConversionJob& job) { (void)job; }
 
+    // Something the user should know that is not an error: the run goes on
+    // and errorShown stays as it is (text a macro will not execute, values
+    // a Zyn input lacked). A front end with nowhere to say it keeps quiet.
+    virtual void ShowNotice(std::string_view /*text*/) {}
+
     // The minimum and maximum search window's progress bar, 0..100.
     virtual void SetMinMaxProgress(int percent) = 0;
 

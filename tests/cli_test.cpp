@@ -90,6 +90,8 @@ TEST(CliTest, MessagesGetASecondLineOfContext) {
     test::WriteNativeImage(dir.Path("I.KV2"), 3, 2, {1, 2, 3, 4, 5, 6});
     const std::string image = dir.Path("I.KV2");
     const std::string none = dir.Path("NONE.KV3");
+    const std::string big = dir.Path("BIG.KV2");
+    test::WriteNativeImage(big, 2, 1, {1.0f, 70000.0f});
     struct Case {
         const char* what;
         std::string command;
@@ -107,8 +109,10 @@ TEST(CliTest, MessagesGetASecondLineOfContext) {
         {"wrong type", "DIZODIRU 2D2D tin=1 tout=3 fin=" + image + " fout=" + dir.Path("o.fits") + " ;",
          "Format of the input file doesn't match\n" + image +
              " is KORVAw PC image; tin=1 reads old int16 by spectra\n"},
-        {"CFITSIO error", "DIZODIRU 2D2D tin=0 tout=3 fin=" + image + " fout=" + dir.Path("no/o.fits") + " ;",
-         "KVE1000 CFITSIO error 105\n" + dir.Path("no/o.fits") + ": CFITSIO status 105: couldn't create the named file\n"},
+        {"output directory missing", "DIZODIRU 2D2D tin=0 tout=3 fin=" + image + " fout=" + dir.Path("no/o.fits") + " ;",
+         "KVE52 Create file : cannot create file\n" + dir.Path("no/o.fits") + ": No such file or directory\n"},
+        {"CFITSIO error", "DIZODIRU 2D2D tin=0 tout=18 fin=" + big + " fout=" + dir.Path("o16.fits") + " ;",
+         "KVE1412 FITS overflow : data value exceeds depth of coding\nCFITSIO status 412: datatype conversion overflow\n"},
     };
     for (const auto& c : cases) {
         const CliResult r = RunKvwft({"run", c.command.c_str()});
