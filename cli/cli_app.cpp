@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include <fitsio.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -10,7 +11,10 @@
 #include <string>
 #include <vector>
 
+#include "cli/convert_command.h"
+#include "cli/formats_command.h"
 #include "cli/inspect_commands.h"
+#include "cli/run_command.h"
 #include "cli/terminal_frontend.h"
 #include "command/decoder.h"
 #include "command/execution.h"
@@ -27,22 +31,7 @@ bool ShowProgressOn(std::ostream& err, bool progress, bool quiet) {
     return progress || (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
 }
 
-int RunCommand(const std::string& command, bool showProgress, std::ostream& out, std::ostream& err) {
-    TerminalFrontend frontend(out, err, showProgress);
-    TerminalFrontend::InstallInterruptHandler();
-    Context context(frontend);
-    const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
-    if (outcome.decodeResult == kDecodeError) return kExitFailed;
-    if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
-    const bool completed = outcome.converted && context.job.errorShown == 0 && !frontend.ZynLimitationShown() &&
-                           outcome.engineResult == EngineResult::kCompleted;
-    // A signal that came after the outputs took their names found nothing to stop.
-    if (!completed && TerminalFrontend::InterruptSignal() != 0) return kExitSignalBase + TerminalFrontend::InterruptSignal();
-    if (outcome.converted && outcome.engineResult == EngineResult::kAborted) return kExitAborted;
-    return completed ? kExitOk : kExitFailed;
-}
-
-int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std::ostream& err) {
+int RunMacro(const std::string& file, bool showProgress, bool quiet, std::ostream& out, std::ostream& err) {
     std::error_code error;
     const std::filesystem::path macro = std::filesystem::absolute(file, error);
     const std::filesystem::path directory = macro.parent_path();
@@ -53,6 +42,7 @@ int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std:
         return kExitFailed;
     }
     TerminalFrontend frontend(out, err, showProgress);
+    frontend.SetReportShown(!quiet);
     TerminalFrontend::InstallInterruptHandler();
     Context context(frontend);
     const MacroEnd end = RunMacroFile(context, macro.string(), kMacroLogName);
@@ -61,18 +51,38 @@ int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std:
     return TerminalFrontend::InterruptSignal() != 0 ? kExitSignalBase + TerminalFrontend::InterruptSignal() : kExitFailed;
 }
 
+// The program's version and the libraries it was built with.
+std::string VersionText() {
+    return std::string("kvwft ") + KVWFT_VERSION + "\nCFITSIO " + std::to_string(CFITSIO_MAJOR) + "." +
+           std::to_string(CFITSIO_MINOR) + "." + std::to_string(CFITSIO_MICRO) + "\nQt " + KVWFT_QT_VERSION;
+}
+
+// The first word that is not an option, when it names no command. The global
+// options are flags, so that word is where the command must be.
+std::string UnknownCommand(const CLI::App& app, int argc, const char* const* argv) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string word = argv[i];
+        if (word.empty() || word[0] == '-') continue;
+        for (const CLI::App* command : app.get_subcommands({})) {
+            if (command->get_name() == word) return {};
+        }
+        return word;
+    }
+    return {};
+}
+
 }  // namespace
 
 int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{"KVwFT: translates astronomical images and data cubes between file formats", "kvwft"};
-    app.set_version_flag("--version", std::string("kvwft ") + KVWFT_VERSION);
+    app.set_version_flag("--version", VersionText());
     app.require_subcommand(1);
     app.fallthrough();
 
     bool progress = false;
     bool quiet = false;
     app.add_flag("--progress", progress, "show progress on stderr even when it is not a terminal");
-    app.add_flag("--quiet", quiet, "show no progress");
+    app.add_flag("--quiet", quiet, "show neither progress nor the conversion report's line");
 
     std::string command;
     CLI::App* run = app.add_subcommand("run", "Execute one DIZODIRU command");
@@ -88,18 +98,62 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     header->add_option("FILE", file, "the FITS file")->required();
     CLI::App* macro = app.add_subcommand("macro", "Run a macro file of commands, with its log KVw_mac.log beside it");
     macro->add_option("FILE", file, "the macro file (.KVM)")->required();
+    bool csv = false;
+    auto listingFlags = [&](CLI::App* listing) {
+        auto* jsonFlag = listing->add_flag("--json", json, "one JSON object instead of text");
+        listing->add_flag("--csv", csv, "comma-separated values with a heading line")->excludes(jsonFlag);
+    };
     CLI::App* minmax = app.add_subcommand("minmax", "Search the minimum and maximum values of a data file");
     minmax->add_option("FILE", file, "the data file")->required();
+    listingFlags(minmax);
     std::vector<std::string> coordinates;
     std::vector<std::string> settings;
     CLI::App* dump = app.add_subcommand("dump", "List, and with --set change, the values of an image line or a pixel spectrum");
-    dump->add_option("FILE", file, "an image or a cube ordered by spectra")->required();
+    dump->add_option("FILE", file, "an image or a cube")->required();
     dump->add_option("COORDINATES", coordinates, "LINE of an image, or X Y of a cube, counted from 1")
         ->required()
         ->expected(1, 2);
     dump->add_option("--set", settings, "I=VALUE: store VALUE as value I (from 1); the others stay as they are")
         ->take_all();
+    listingFlags(dump);
 
+    ConvertOptions convertOptions;
+    CLI::App* convert = app.add_subcommand("convert", "Convert one file: composes, prints and runs the DIZODIRU command");
+    convert->add_option("IN", convertOptions.in, "the input file, or a slice pattern such as s??.fit")->required();
+    convert->add_option("OUT", convertOptions.out, "the output file, or a slice pattern")->required();
+    convert->add_option("--from", convertOptions.from, "input type NAME or CODE (raw inputs; see kvwft formats)");
+    convert->add_option("--to", convertOptions.to, "output type NAME or CODE (default: from OUT's extension)");
+    convert->add_option("--input-order", convertOptions.inputOrder, "ordering of a FITS or raw input cube")
+        ->check(CLI::IsMember({"spectra", "channels"}));
+    convert->add_option("--order", convertOptions.order, "ordering of the output cube (default: the input's)")
+        ->check(CLI::IsMember({"spectra", "channels"}));
+    convert->add_option("--bitpix", convertOptions.bitpix, "BITPIX of a FITS output (default -32)")
+        ->check(CLI::IsMember({8, 16, 32, -32, -64}));
+    convert->add_option("--lx", convertOptions.lx, "width of a raw input");
+    convert->add_option("--ly", convertOptions.ly, "height of a raw input");
+    convert->add_option("--nc", convertOptions.nc, "channels of a raw input cube, or of a slice set");
+    convert->add_option("-a", convertOptions.a, "normalisation: new value = a * value + b");
+    convert->add_option("-b", convertOptions.b, "normalisation: new value = a * value + b");
+    convert->add_option("--first", convertOptions.first, "number of the first slice file (default 1)");
+    convert->add_option("--cfht", convertOptions.cfht, "1: order input slices by their CURCHAN cards");
+    convert->add_flag("--force", convertOptions.force, "replace an existing OUT");
+    convert->add_flag("--dry-run", convertOptions.dryRun, "print the command only");
+
+    RunSettings runSettings;
+    for (CLI::App* converting : {run, convert}) {
+        converting->add_flag("--json", runSettings.json, "the conversion's counts as one JSON object on stdout");
+        converting->add_option("--report", runSettings.reportFile, "write that JSON object to FILE");
+    }
+
+    CLI::App* formats = app.add_subcommand("formats", "List every input and output type code with its name");
+    formats->add_flag("--json", json, "one JSON object instead of text");
+
+    if (const std::string unknown = UnknownCommand(app, argc, argv); !unknown.empty()) {
+        err << "unknown command " << unknown << "\ncommands:";
+        for (const CLI::App* sub : app.get_subcommands({})) err << " " << sub->get_name();
+        err << "\n(kvwft --help describes them)\n";
+        return kExitUsage;
+    }
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -107,12 +161,17 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
         return code == 0 ? kExitOk : kExitUsage;
     }
     const bool showProgress = ShowProgressOn(err, progress, quiet);
-    if (run->parsed()) return RunCommand(command, showProgress, out, err);
-    if (macro->parsed()) return RunMacro(file, showProgress, out, err);
+    runSettings.showProgress = showProgress;
+    runSettings.quiet = quiet;
+    if (convert->parsed()) return RunConvert(convertOptions, runSettings, out, err);
+    if (formats->parsed()) return RunFormats(json, out);
+    if (run->parsed()) return RunCommand(command, runSettings, out, err);
+    if (macro->parsed()) return RunMacro(file, showProgress, quiet, out, err);
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);
-    if (minmax->parsed()) return RunMinMax(file, out, err);
-    if (dump->parsed()) return RunDump(file, coordinates, settings, out, err);
+    const ListingFormat listing = json ? ListingFormat::kJson : csv ? ListingFormat::kCsv : ListingFormat::kText;
+    if (minmax->parsed()) return RunMinMax(file, listing, out, err);
+    if (dump->parsed()) return RunDump(file, coordinates, settings, listing, out, err);
     return kExitUsage;
 }
 

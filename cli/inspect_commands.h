@@ -10,10 +10,14 @@ namespace kvw {
 
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err);
 int RunHeader(const std::string& file, std::ostream& out, std::ostream& err);
-int RunMinMax(const std::string& file, std::ostream& out, std::ostream& err);
+// How a listing is written: as the dialogs show it, as one JSON object, or as
+// comma-separated values with a heading line.
+enum class ListingFormat { kText, kJson, kCsv };
+
+int RunMinMax(const std::string& file, ListingFormat format, std::ostream& out, std::ostream& err);
 // `coordinates`: the line of an image, or x and y of a cube, 1-based, as typed.
 // `settings`: "I=VALUE" items, 1-based indexes into the listed values.
 int RunDump(const std::string& file, const std::vector<std::string>& coordinates,
-            const std::vector<std::string>& settings, std::ostream& out, std::ostream& err);
+            const std::vector<std::string>& settings, ListingFormat format, std::ostream& out, std::ostream& err);
 
 }  // namespace kvw

@@ -93,6 +93,12 @@ void TerminalFrontend::ShowZynLimitation() {
     Line("translate through a cube ordered by spectra to reach the other ordering.");
 }
 
+void TerminalFrontend::ShowConversionReport(const ConversionJob& job) {
+    if (!reportShown_) return;
+    Line("kvwft: " + ReportText(job.report, job.zynMissingValues));
+    if (const std::string warning = LostFractionWarning(job.report); !warning.empty()) Line("kvwft: " + warning);
+}
+
 void TerminalFrontend::ReloadMacroLog(const std::string& logPath) {
     std::ifstream log(logPath, std::ios::binary);
     const std::string text{std::istreambuf_iterator<char>(log), std::istreambuf_iterator<char>()};

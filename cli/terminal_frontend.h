@@ -32,6 +32,8 @@ public:
     void ShowCommandError(std::string_view message) override { Line(message); }
     void ShowSliceError(std::string_view message) override { Line(message); }
     void ShowZynLimitation() override;
+    void ShowMessageContext(std::string_view text) override { Line(text); }
+    void ShowConversionReport(const ConversionJob& job) override;
     void ShowNotice(std::string_view text) override { Line(text); }
     void SetMinMaxProgress(int) override {}
     void SetSliceStatus(std::string_view) override {}
@@ -41,6 +43,9 @@ public:
     void ReloadMacroLog(const std::string& logPath) override;
 
     void RequestQuit() override { quitRequested_ = true; }
+
+    // Whether each completed conversion's counts go to the error stream.
+    void SetReportShown(bool shown) { reportShown_ = shown; }
 
     [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
     [[nodiscard]] bool ZynLimitationShown() const { return zynLimitationShown_; }
@@ -66,6 +71,7 @@ private:
     bool lineOpen_ = false;
     bool quitRequested_ = false;
     bool zynLimitationShown_ = false;
+    bool reportShown_ = true;
     std::map<ProgressField, std::string> texts_;
     std::chrono::steady_clock::time_point lastDraw_{};
     std::size_t logEchoed_ = 0;

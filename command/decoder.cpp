@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <limits>
 #include <optional>
+#include <utility>
 
 namespace kvw {
 namespace {
@@ -73,8 +74,16 @@ void PrepareProgressWindow(Frontend& fe) {
     fe.RepaintProgress();
 }
 
-int Fail(Context& context, const std::string& message) {
-    ReportCommandError(context, message);
+// The valid values of a keyword, or the list of keywords for an unknown one.
+std::string KeywordRule(const std::string& key, std::string_view kindWord, int maxTin) {
+    if (EqualsIgnoreCase(key, "tin")) return "tin must be 0.." + std::to_string(maxTin) + " for " + std::string(kindWord);
+    if (EqualsIgnoreCase(key, "tout")) return "tout must be 0.." + std::to_string(kMaxOutputCode);
+    if (EqualsIgnoreCase(key, "fin") || EqualsIgnoreCase(key, "fout")) return key + " needs a file name";
+    return "unknown keyword " + key + "; the keywords are tin tout fin fout lx ly nc first cfht a b";
+}
+
+int Fail(Context& context, const std::string& message, std::string_view detail = {}) {
+    ReportCommandError(context, message, detail);
     context.job.stopRequested = 1;
     return kDecodeError;
 }
@@ -187,18 +196,20 @@ int Decode(Context& context, int lineNumber) {
     if (EqualsIgnoreCase(commandWord, "__PARAMS")) {
         if (NextToken(1, job.commandText, token) != 0 || SplitKeyValue(token, key, number, value) != 0 ||
             !EqualsIgnoreCase(key, "dd")) {
-            return Fail(context, LineError(lineNumber, 0));
+            return Fail(context, LineError(lineNumber, 0), "__PARAMS takes dd=DIRECTORY");
         }
         job.defaultDirectory = value;
         return kDecodeNothingToDo;
     }
-    if (!EqualsIgnoreCase(commandWord, "DIZODIRU")) return Fail(context, LineError(lineNumber, 1));
+    if (!EqualsIgnoreCase(commandWord, "DIZODIRU")) {
+        return Fail(context, LineError(lineNumber, 1), "a command begins with DIZODIRU, __PARAMS or //");
+    }
 
     std::optional<std::size_t> kindIndex;
     for (std::size_t k = 0; k < kKinds.size(); ++k) {
         if (EqualsIgnoreCase(transtype, kKinds[k].word)) kindIndex = k;
     }
-    if (!kindIndex) return Fail(context, LineError(lineNumber, 2));
+    if (!kindIndex) return Fail(context, LineError(lineNumber, 2), "the conversion kind is 3D3D, 2D2D, 3Ds or s3D");
     job.conversionKind = static_cast<ConversionKind>(*kindIndex);
     const bool imageKinds =
         job.conversionKind == ConversionKind::k2D2D || job.conversionKind == ConversionKind::kSlices3D;
@@ -210,7 +221,9 @@ int Decode(Context& context, int lineNumber) {
     bool haveFout = false;
     for (int i = kFirstParameterToken; i < kTokenLimit; ++i) {
         if (NextToken(i, job.commandText, token) != 0) break;
-        if (SplitKeyValue(token, key, number, value) != 0) return Fail(context, LineError(lineNumber, i));
+        if (SplitKeyValue(token, key, number, value) != 0) {
+            return Fail(context, LineError(lineNumber, i), token + ": a parameter is keyword=value");
+        }
         const int whole = TruncateToInt(number);
         auto is = [&](std::string_view keyword) {
             return key.size() <= kLongestKeyword && EqualsIgnoreCase(key, keyword);
@@ -245,9 +258,17 @@ int Decode(Context& context, int lineNumber) {
         } else {
             accepted = false;
         }
-        if (!accepted) return Fail(context, KeyError(lineNumber, i, key));
+        if (!accepted) {
+            return Fail(context, KeyError(lineNumber, i, key), KeywordRule(key, kKinds[*kindIndex].word, maxTin));
+        }
     }
-    if (!(haveTin && haveTout && haveFin && haveFout)) return Fail(context, "DIZODIRU parameters missing");
+    if (!(haveTin && haveTout && haveFin && haveFout)) {
+        std::string missing;
+        for (const auto& [have, name] : {std::pair{haveTin, "tin"}, {haveTout, "tout"}, {haveFin, "fin"}, {haveFout, "fout"}}) {
+            if (!have) missing += std::string(missing.empty() ? "" : " ") + name;
+        }
+        return Fail(context, "DIZODIRU parameters missing", "tin, tout, fin and fout are needed; missing: " + missing);
+    }
 
     job.kindWord = kKinds[*kindIndex].word;
     job.kindLabel = kKinds[*kindIndex].label;

@@ -5,45 +5,61 @@
 
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
+#include "filesys/format_catalogue.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
 namespace {
 
-int Report(Context& context, int status) {
-    ReportLibraryError(context, status);
+int Report(Context& context, int status, const std::string& file) {
+    ReportLibraryError(context, status, file);
     return status;
 }
 
 std::size_t ValueCount(const DumpFile& file) { return static_cast<std::size_t>(file.nbdim == 2 ? file.lx : file.lz); }
 
+// Pixel x of line y of every channel plane. FITS planes are read bottom up, as
+// the conversions read them, so a pixel is the same one in either ordering.
+int ReadChannelSpectrum(Context& context, const DumpFile& file, DumpPoint point, float* values) {
+    std::vector<float> line(static_cast<std::size_t>(file.lx));
+    const int y = InputCodeAcceptsKind(4, file.kind) ? file.ly - point.second : point.second - 1;
+    for (int c = 0; c < file.lz; ++c) {
+        const int status = ReadLine2DNoBlank(context.table, 0, c * file.ly + y, file.lx, line.data(), 0);
+        if (status != kOk) return status;
+        values[c] = line[static_cast<std::size_t>(point.first - 1)];
+    }
+    return kOk;
+}
+
 int Read(Context& context, const DumpFile& file, DumpPoint point, float* values) {
     if (file.nbdim == 2) return ReadLine2DNoBlank(context.table, 0, point.first - 1, file.lx, values, 1);
+    if (file.byChannels != 0) return ReadChannelSpectrum(context, file, point, values);
     return ReadSpectrum3DNoBlank(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
 }
 
 }  // namespace
 
-int OpenDumpFile(Context& context, const std::string& name, DumpFile& file) {
+int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool channelCubes) {
     DataFileTable& table = context.table;
     file = DumpFile{};
     file.name = name;
-    if (const int status = CloseAllFiles(table); status != kOk) return Report(context, status);
+    if (const int status = CloseAllFiles(table); status != kOk) return Report(context, status, name);
     FileTypeInfo type;
-    if (const int status = GetFileType(table, name, type); status != kOk) return Report(context, status);
-    if (type.byChannels == 1) return kDumpByChannels;
+    if (const int status = GetFileType(table, name, type); status != kOk) return Report(context, status, name);
+    if (type.byChannels == 1 && !channelCubes) return kDumpByChannels;
+    file.byChannels = type.nbdim == 3 ? type.byChannels : 0;
     file.kind = type.kind;
     file.nbdim = type.nbdim;
     file.lx = type.lx;
     file.ly = type.ly;
     file.lz = type.nbdim == 3 ? type.lz : 1;
     file.comment = type.comment;
-    const int assigned = file.nbdim == 3 ? Assign3D(table, 0, 0, file.lx, file.ly, file.lz, file.comment, name)
+    const int assigned = file.nbdim == 3 ? Assign3D(table, 0, file.byChannels, file.lx, file.ly, file.lz, file.comment, name)
                                          : Assign2D(table, 0, file.lx, file.ly, file.comment, name);
-    if (assigned != kOk) return Report(context, assigned);
+    if (assigned != kOk) return Report(context, assigned, name);
     int lx = 0, ly = 0, lz = 0, handle = 0;
     if (const int status = OpenFile(table, 0, file.kind, lx, ly, lz, handle, file.comment); status != kOk) {
-        return Report(context, status);
+        return Report(context, status, name);
     }
     return kOk;
 }
@@ -62,21 +78,21 @@ int ParseDumpCoordinate(const std::string& text, int limit) {
 
 int ReadDumpValues(Context& context, const DumpFile& file, DumpPoint point, std::vector<float>& values) {
     values.assign(ValueCount(file), 0.0f);
-    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status);
+    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status, file.name);
     return kOk;
 }
 
 int SaveDumpValues(Context& context, const DumpFile& file, DumpPoint point,
                    const std::vector<std::optional<float>>& edits) {
     std::vector<float> values(ValueCount(file), 0.0f);
-    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status);
+    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status, file.name);
     for (std::size_t i = 0; i < values.size() && i < edits.size(); ++i) {
         if (edits[i]) values[i] = *edits[i];
     }
     const int status = file.nbdim == 2
                            ? WriteLine2D(context.table, 0, point.first - 1, file.lx, values.data(), 1)
                            : WriteSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values.data());
-    if (status != kOk) return Report(context, status);
+    if (status != kOk) return Report(context, status, file.name);
     return kOk;
 }
 

@@ -25,6 +25,7 @@ struct DumpFile {
     int lx = 0;
     int ly = 0;
     int lz = 1;
+    int byChannels = 0;  // only when opened with channelCubes
     std::string comment;
 };
 
@@ -36,7 +37,9 @@ struct DumpPoint {
 
 // Identifies the file and opens it in slot 0 for dumping. Returns 0, a library
 // status (already reported), or kDumpByChannels.
-[[nodiscard]] int OpenDumpFile(Context& context, const std::string& name, DumpFile& file);
+// With `channelCubes` (the command line) a cube ordered by channels is opened
+// too, and a spectrum is read from its channel planes; it cannot be saved.
+[[nodiscard]] int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool channelCubes = false);
 
 // A coordinate as typed: a number from 1 to `limit`, anything else gives 1.
 [[nodiscard]] int ParseDumpCoordinate(const std::string& text, int limit);

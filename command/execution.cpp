@@ -14,6 +14,7 @@
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
+#include "filesys/fits_access.h"
 #include "filesys/format_catalogue.h"
 #include "filesys/old_format.h"
 #include "filesys/raw_layout.h"
@@ -39,14 +40,24 @@ void Status(Context& context, std::string_view text) {
     context.frontend.SetProgressText(ProgressField::kStatus, text);
 }
 
-int CheckFailed(Context& context, const std::string& message) {
-    ReportCommandError(context, message);
+int CheckFailed(Context& context, const std::string& message, std::string_view detail = {}) {
+    ReportCommandError(context, message, detail);
     return kOpenJobCheckFailed;
 }
 
-int LibraryFailed(Context& context, int status) {
-    ReportLibraryError(context, status);
+int LibraryFailed(Context& context, int status, std::string_view file = {}) {
+    ReportLibraryError(context, status, file);
     return kOpenJobLibraryFailed;
+}
+
+// What the input turned out to be, for the line under a refused check.
+std::string FoundType(const ConversionJob& job, const FileTypeInfo& type) {
+    std::string found = job.fin + " is ";
+    const std::string_view kind = FileKindName(type.kind);
+    found += kind.empty() ? "a file of kind " + std::to_string(type.kind) : std::string(kind);
+    found += type.nbdim == 3 ? (type.byChannels != 0 ? " cube by channels" : " cube by spectra") : " image";
+    const std::string_view wanted = DescribeInputCode(job.tin);
+    return found + "; tin=" + std::to_string(job.tin) + " reads " + (wanted.empty() ? "nothing" : std::string(wanted));
 }
 
 // Codes that no routine moves data for in this kind of job: refused before any
@@ -182,7 +193,7 @@ int OpenInput(Context& context) {
     if (!IsRawInputCode(job.tin)) {
         const int status = GetFileType(table, job.fin, type);
         Status(context, "Look2...");
-        if (status != kOk) return LibraryFailed(context, status);
+        if (status != kOk) return LibraryFailed(context, status, job.fin);
         Status(context, "Look3...");
     } else {
         type.nbdim = cubeKind ? 3 : 2;
@@ -192,17 +203,20 @@ int OpenInput(Context& context) {
         char message[96];
         std::snprintf(message, sizeof message, "Nb of dimensions of the input file doesn't match: %d %d",
                       static_cast<int>(job.conversionKind), type.nbdim);
-        return CheckFailed(context, message);
+        return CheckFailed(context, message, FoundType(job, type));
     }
     if (job.tin <= 5 && !InputCodeAcceptsKind(job.tin, type.kind)) {
-        return CheckFailed(context, "Format of the input file doesn't match");
+        return CheckFailed(context, "Format of the input file doesn't match", FoundType(job, type));
     }
+    // The user's word on a FITS cube's ordering wins over what detection found.
+    const bool forced = type.nbdim == 3 && InputCodeAcceptsKind(3, type.kind) && job.forcedFitsInputByChannels >= 0;
+    const int byChannels = forced ? job.forcedFitsInputByChannels : type.byChannels;
     if (!IsRawInputCode(job.tin)) {
         job.inputFileKind = type.kind;
         // A library input runs in the ordering found in the file, whatever tin
         // says; the routines branch on tin, so make it say that ordering.
-        if (job.tin == 0 || job.tin == 5) job.tin = type.byChannels != 0 ? 5 : 0;
-        if (job.tin == 3 || job.tin == 4) job.tin = type.byChannels != 0 ? 4 : 3;
+        if (job.tin == 0 || job.tin == 5) job.tin = byChannels != 0 ? 5 : 0;
+        if (job.tin == 3 || job.tin == 4) job.tin = byChannels != 0 ? 4 : 3;
     }
     if (const int status = CloseAllFiles(table); status != kOk) return LibraryFailed(context, status);
     Status(context, "Opening input file");
@@ -213,7 +227,7 @@ int OpenInput(Context& context) {
             return CheckFailed(context, unusable);
         }
         job.rawInputHandle.Reset(::open(job.fin.c_str(), O_RDONLY | O_CLOEXEC));
-        if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen);
+        if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen, job.fin);
         const int lz = cubeKind ? job.nc : 1;
         if (std::string shortFile = ShortRawFile(job.fin, job.rawInputHandle.Get(), job.tin, job.lx, job.ly, lz);
             !shortFile.empty()) {
@@ -230,11 +244,16 @@ int OpenInput(Context& context) {
     job.commentText = type.comment;
     int status = cubeKind ? Assign3D(table, kInputSlot, type.byChannels, type.lx, type.ly, type.lz, job.commentText, job.fin)
                           : Assign2D(table, kInputSlot, type.lx, type.ly, job.commentText, job.fin);
-    if (status != kOk) return LibraryFailed(context, status);
+    if (status != kOk) return LibraryFailed(context, status, job.fin);
     int handle = 0;
     status = OpenFile(table, kInputSlot, type.kind, job.inputLx, job.inputLy, job.inputLz, handle, job.commentText);
-    if (status != kOk) return LibraryFailed(context, status);
-    job.inputByChannels = type.byChannels;
+    if (status != kOk) return LibraryFailed(context, status, job.fin);
+    if (forced) {
+        FileSlot& input = table.Slot(kInputSlot);
+        SetFitsCubeOrdering(input, byChannels);
+        job.inputLx = input.lx, job.inputLy = input.ly, job.inputLz = input.lz;
+    }
+    job.inputByChannels = byChannels;
     return kOpenJobReady;
 }
 
@@ -245,10 +264,12 @@ int CreateOutput(Context& context) {
     // Every output is written under a hidden name and takes its own name only
     // when the job completed.
     std::string staged;
-    if (const int status = job.output.Stage(job.fout, staged); status != kOk) return LibraryFailed(context, status);
+    if (const int status = job.output.Stage(job.fout, staged); status != kOk) {
+        return LibraryFailed(context, status, job.fout);
+    }
     if (t == 2 || IsRawCode(t)) {
         job.rawOutputHandle.Reset(CreateReadWrite(staged));
-        if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate);
+        if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate, job.fout);
         job.outputByChannels = t == 2 ? 1 : kOutputByChannels[t];
         return kOpenJobReady;
     }
@@ -277,11 +298,11 @@ int CreateOutput(Context& context) {
         case ConversionKind::k3DSlices:
             break;  // not reached: slice outputs are created by the engine
     }
-    if (status != kOk) return LibraryFailed(context, status);
+    if (status != kOk) return LibraryFailed(context, status, job.fout);
     table.Slot(kOutputSlot).swapped = IsSwappedNativeOutput(t) ? 1 : 0;
     int handle = 0;
     status = CreateFile(table, kOutputSlot, kOutputFileKind[t], handle);
-    if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status);
+    if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status, job.fout);
     job.outputByChannels = byChannels;
     if (const int carried = CarryInputHeader(context); carried != kOk) return LibraryFailed(context, carried);
     return kOpenJobReady;

@@ -109,7 +109,7 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
     MacroLog log(context, logPath);
     FileHandle macro(std::fopen(macroPath.c_str(), "rb"));
     if (!macro) {
-        ReportLibraryError(context, kMacroCannotOpen);
+        ReportLibraryError(context, kMacroCannotOpen, macroPath);
         log.Append(kTerminatedRecord);
         return MacroEnd::kStopped;
     }

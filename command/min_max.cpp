@@ -32,8 +32,8 @@ bool Stopped(Context& context, int percent) {
     return context.job.stopRequested != 0;
 }
 
-int Fail(Context& context, int status) {
-    ReportLibraryError(context, status);
+int Fail(Context& context, int status, const std::string& file) {
+    ReportLibraryError(context, status, file);
     return status;
 }
 
@@ -44,20 +44,23 @@ int SearchMinMax(Context& context, const std::string& name, MinMaxResult& result
     DataFileTable& table = context.table;
     context.job.stopRequested = 0;
     context.frontend.SetMinMaxProgress(0);
-    if (const int status = CloseAllFiles(table); status != kOk) return Fail(context, status);
+    if (const int status = CloseAllFiles(table); status != kOk) return Fail(context, status, name);
     FileTypeInfo type;
-    if (const int status = GetFileType(table, name, type); status != kOk) return Fail(context, status);
+    if (const int status = GetFileType(table, name, type); status != kOk) return Fail(context, status, name);
     const int lx = type.lx, ly = type.ly;
     const int lz = type.nbdim == 3 ? type.lz : 1;
     const int assigned = type.nbdim == 3 ? Assign3D(table, 0, type.byChannels, lx, ly, lz, type.comment, name)
                                          : Assign2D(table, 0, lx, ly, type.comment, name);
-    if (assigned != kOk) return Fail(context, assigned);
+    if (assigned != kOk) return Fail(context, assigned, name);
     int olx = 0, oly = 0, olz = 0, handle = 0;
     std::string comment;
     if (const int status = OpenFile(table, 0, type.kind, olx, oly, olz, handle, comment); status != kOk) {
-        return Fail(context, status);
+        return Fail(context, status, name);
     }
     result.nbdim = type.nbdim;
+    result.ly = ly;
+    result.byChannels = type.nbdim == 3 ? type.byChannels : 0;
+    result.kind = type.kind;
     std::vector<float> line(static_cast<std::size_t>(lx));
     std::vector<float> spectrum(static_cast<std::size_t>(lz));
     auto percent = [](double done, double total) { return static_cast<int>(done / total * 100.0); };
@@ -65,14 +68,14 @@ int SearchMinMax(Context& context, const std::string& name, MinMaxResult& result
     if (type.nbdim == 2) {
         for (int j = 0; j < ly; ++j) {
             if (Stopped(context, percent(j, ly))) return kSearchStopped;
-            if (const int s = ReadLine2D(table, 0, j, lx, line.data(), 0); s != kOk) return Fail(context, s);
+            if (const int s = ReadLine2D(table, 0, j, lx, line.data(), 0); s != kOk) return Fail(context, s, name);
             for (int i = 0; i < lx; ++i) Test(result, line[static_cast<std::size_t>(i)], i, j, 0);
         }
     } else if (type.byChannels == 0) {
         for (int j = 0; j < ly; ++j) {
             if (Stopped(context, percent(j, ly))) return kSearchStopped;
             for (int x = 0; x < lx; ++x) {
-                if (const int s = ReadSpectrum3D(table, 0, x, j, lz, spectrum.data()); s != kOk) return Fail(context, s);
+                if (const int s = ReadSpectrum3D(table, 0, x, j, lz, spectrum.data()); s != kOk) return Fail(context, s, name);
                 for (int k = 0; k < lz; ++k) Test(result, spectrum[static_cast<std::size_t>(k)], x, j, k);
             }
         }
@@ -85,7 +88,7 @@ int SearchMinMax(Context& context, const std::string& name, MinMaxResult& result
                 if (Stopped(context, percent(static_cast<double>(n) / ly, lz))) return kSearchStopped;
                 ++n;
                 const int s = ReadLine2D(table, 0, (ly - 1 - j) + k * ly, lx, line.data(), 0);
-                if (s != kOk) return Fail(context, s);
+                if (s != kOk) return Fail(context, s, name);
                 for (int x = 0; x < lx; ++x) Test(result, line[static_cast<std::size_t>(x)], x, j, k);
             }
         }

@@ -17,6 +17,10 @@ struct MinMaxResult {
     int minX = -1, minY = -1, minZ = -1;
     int maxX = -1, maxY = -1, maxZ = -1;
     int nbdim = 2;
+    // What a caller needs to name the extremes in the file's own axes.
+    int ly = 0;
+    int byChannels = 0;
+    int kind = 0;
 };
 
 // Identifies and opens the file in slot 0 and scans every value, letting the

@@ -30,10 +30,15 @@ struct Context {
 // Shows a non-zero library status in the library error dialog and marks the
 // job's errorShown; does nothing for status 0.
 void ReportLibraryError(Context& context, int status);
+// The same, followed by the context line of the status for `file` (the file
+// concerned, the system's reason, CFITSIO's text).
+void ReportLibraryError(Context& context, int status, std::string_view file);
 
 // Shows the command error dialog with `message` (also kept in the job's
 // messageText) and marks errorShown.
 void ReportCommandError(Context& context, std::string_view message);
+// The same, followed by `detail` as the message's context line.
+void ReportCommandError(Context& context, std::string_view message, std::string_view detail);
 
 // Shows the slice error dialog and marks errorShown.
 void ReportSliceError(Context& context, std::string_view message);

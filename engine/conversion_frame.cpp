@@ -10,6 +10,7 @@
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
 #include "filesys/fits_access.h"
+#include "filesys/format_catalogue.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 
@@ -46,7 +47,12 @@ bool IsFitsCubeByChannelsOutputCode(int code) {
 bool IsRawInt16Code(int code) { return code == 6 || code == 8 || code == 10 || code == 12; }
 bool IsRawFloatCode(int code) { return code == 7 || code == 9 || code == 11 || code == 13; }
 
-ConversionFrame::ConversionFrame(Context& context) : context_(context) { ResetMinMax(); }
+ConversionFrame::ConversionFrame(Context& context) : context_(context) {
+    ResetMinMax();
+    ConversionReport& report = context.job.report;
+    report = ConversionReport{};
+    if (const FormatDescriptor* output = OutputFormat(context.job.tout)) report.integer = output->integer;
+}
 
 void ConversionFrame::Start(int lx, int ly, int lz, std::string_view phaseText, bool secondBar) {
     context_.job.stopRequested = 0;
@@ -100,14 +106,22 @@ bool ConversionFrame::PumpAndCheckStop() {
     return StopRequested();
 }
 
-void ConversionFrame::Normalise(std::span<float> values) const {
+void ConversionFrame::Normalise(std::span<float> values) {
     const float a = context_.job.a;
     const float b = context_.job.b;
-    if (a == 1.0f && b == 0.0f) return;
     const float blank = context_.table.blank;
-    for (float& v : values) {
-        if (v > blank) v = v * a + b;
+    if (a != 1.0f || b != 0.0f) {
+        for (float& v : values) {
+            if (v > blank) v = v * a + b;
+        }
     }
+    CountWritten(values);
+}
+
+void ConversionFrame::CountWritten(std::span<const float> values) {
+    ConversionReport& report = context_.job.report;
+    const float blank = context_.table.blank;
+    for (const float v : values) report.Count(v, blank);
 }
 
 void ConversionFrame::ResetMinMax() {
@@ -230,6 +244,7 @@ EngineResult ConversionFrame::Complete() {
     if (const int status = context_.job.output.Commit(); status != kOk) return Fail(status);
     Status("Terminated");
     frontend().SetStatusColour(StatusColour::kGreen);
+    frontend().ShowConversionReport(context_.job);
     return CommonEnd(EngineResult::kCompleted);
 }
 

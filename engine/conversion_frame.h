@@ -52,7 +52,9 @@ public:
     [[nodiscard]] bool StopRequested() const { return context_.job.stopRequested == 1; }
 
     // new value = a*value + b for every defined value, unless a = 1 and b = 0.
-    void Normalise(std::span<float> values) const;
+    // Every value a routine writes passes here once, so here they are counted
+    // for the job's report.
+    void Normalise(std::span<float> values);
     void ResetMinMax();
     void TrackMinMax(std::span<const float> values);
     // DATAMIN and DATAMAX of the FITS output in slot 1. Returns a status.
@@ -91,6 +93,7 @@ public:
 
 private:
     EngineResult CommonEnd(EngineResult result);
+    void CountWritten(std::span<const float> values);
 
     Context& context_;
     Stopwatch clock_;

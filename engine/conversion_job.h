@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "engine/conversion_report.h"
 #include "filesys/file_descriptor.h"
 #include "filesys/output_staging.h"
 
@@ -61,6 +62,12 @@ struct ConversionJob {
     std::string macroPath;
     std::string macroFileName;
     int decodeResult = 0;
+    // A FITS input cube's ordering as the user gives it (0 by spectra, 1 by
+    // channels) where the file cannot tell; -1 leaves it to detection. Only
+    // the command line's convert sets it; no command keyword does.
+    int forcedFitsInputByChannels = -1;
+    // What the last conversion wrote, counted by the engine's frame.
+    ConversionReport report;
 };
 
 }  // namespace kvw

@@ -239,7 +239,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                     if (status != kOk) return frame.Fail(status);
                 }
                 // The encoder takes the temporary file as it stands: a Zyn
-                // output is normalised on its way in.
+                // output is normalised (and counted) on its way in.
                 if (zynOut) frame.Normalise(row);
                 for (int x = 0; x < lx; ++x) {
                     const float* spectrum = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(lz);

@@ -54,6 +54,14 @@ public:
     virtual void ShowCommandError(std::string_view message) = 0;
     virtual void ShowSliceError(std::string_view message) = 0;
     virtual void ShowZynLimitation() = 0;
+    // One more line about the message just shown: the file and the system's
+    // reason, the valid values of a keyword, the type found. The dialogs keep
+    // their texts and leave it out; a terminal prints it under the message.
+    virtual void ShowMessageContext(std::string_view text) { (void)text; }
+
+    // A conversion completed: its counts (the job's report) are shown where
+    // the progress window's status is.
+    virtual void ShowConversionReport(const ConversionJob& job) { (void)job; }
 
     // Something the user should know that is not an error: the run goes on
     // and errorShown stays as it is (text a macro will not execute, values

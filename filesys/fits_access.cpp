@@ -266,6 +266,20 @@ int FitsReadHeader(FileSlot& slot) {
     return kOk;
 }
 
+void SetFitsCubeOrdering(FileSlot& slot, int byChannels) {
+    if (slot.nbdim != 3 || slot.byChannels == byChannels) return;
+    const bool was = slot.byChannels != 0;
+    const int naxis1 = was ? slot.lx : slot.lz;
+    const int naxis2 = was ? slot.ly : slot.lx;
+    const int naxis3 = was ? slot.lz : slot.ly;
+    if (byChannels != 0) {
+        slot.lx = naxis1, slot.ly = naxis2, slot.lz = naxis3;
+    } else {
+        slot.lz = naxis1, slot.lx = naxis2, slot.ly = naxis3;
+    }
+    slot.byChannels = byChannels;
+}
+
 int FitsWriteHeader(FileSlot& slot) {
     const int bitpix = BitpixOfKind(slot.kind);
     if (bitpix == 0) return kFitsBadBitpix;

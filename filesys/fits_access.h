@@ -44,6 +44,12 @@ namespace kvw {
 // before it keep their new values.
 [[nodiscard]] int FitsReadHeader(FileSlot& slot);
 
+// Re-reads the axes of the open 3-axis cube in `slot` in another ordering
+// (byChannels 1: NAXIS1..3 are x, y, channel; 0: channel, x, y), for a cube
+// whose header cannot tell and whose ordering the user gives. Images and cubes
+// already in that ordering are left alone.
+void SetFitsCubeOrdering(FileSlot& slot, int byChannels);
+
 // Writes the primary header of a newly created file from the slot: 181 when the
 // kind is not one of 2 to 6, 182 when nbdim is neither 2 nor 3, 1000 + status when
 // the image cannot be created. Then BLANK for the integer kinds, the comment as

@@ -5,49 +5,85 @@
 namespace kvw {
 namespace {
 
-constexpr std::array<std::string_view, kFormatCodeCount> kInputDescriptions = {
-    "native float32 by spectra (PC or Unix)",
-    "old int16 by spectra",
-    "Zyn compressed by channels",
-    "FITS any BITPIX by spectra",
-    "FITS any BITPIX by channels",
-    "native float32 by channels (PC or Unix)",
-    "raw PC int16 by spectra",
-    "raw PC float32 by spectra",
-    "raw PC int16 by channels",
-    "raw PC float32 by channels",
-    "raw Unix int16 by spectra",
-    "raw Unix float32 by spectra",
-    "raw Unix int16 by channels",
-    "raw Unix float32 by channels",
-};
+// Short names are part of the command line's interface: documented, stable,
+// shared by the two orderings of a format (and, for FITS outputs, by every
+// BITPIX), so that a name plus an ordering plus a BITPIX gives one code.
+constexpr std::string_view kLittle = "little-endian (PC)";
+constexpr std::string_view kBig = "big-endian (Unix)";
+constexpr std::string_view kFitsOrder = "big-endian (FITS)";
+constexpr std::string_view kDetected = "PC or Unix (detected)";
 
-constexpr std::array<std::string_view, kFormatCodeCount> kOutputDescriptions = {
-    "native float32 by spectra (PC)",
-    "old int16 by spectra",
-    "Zyn compressed new by channels",
-    "FITS -32 by spectra",
-    "FITS -32 by channels",
-    "native float32 by channels (PC)",
-    "raw PC int16 by spectra",
-    "raw PC float32 by spectra",
-    "raw PC int16 by channels",
-    "raw PC float32 by channels",
-    "raw Unix int16 by spectra",
-    "raw Unix float32 by spectra",
-    "raw Unix int16 by channels",
-    "raw Unix float32 by channels",
-    "FITS -64 by spectra",
-    "FITS -64 by channels",
-    "FITS 8 by spectra",
-    "FITS 8 by channels",
-    "FITS 16 by spectra",
-    "FITS 16 by channels",
-    "FITS 32 by spectra",
-    "FITS 32 by channels",
-    "native float32 swapped (Unix) by spectra",
-    "native float32 swapped (Unix) by channels",
-};
+constexpr FormatDescriptor kNoFormat{};
+
+constexpr std::array<FormatDescriptor, kFormatCodeCount> kInputs = {{
+    {"native", ".KV3 .KV2", "float32", kDetected, "native float32 by spectra (PC or Unix)", 0, {}},
+    {"old16", ".VK3 .VK2 (+ .%%3 .%%%)", "int16", kLittle, "old int16 by spectra", 0, {}},
+    {"zyn", "name ending in \".\"", "int16 (delta-coded)", kBig, "Zyn compressed by channels", 0, {}},
+    {"fits", ".fits .fit", "any BITPIX", kFitsOrder, "FITS any BITPIX by spectra", 0, {}},
+    {"fits", ".fits .fit", "any BITPIX", kFitsOrder, "FITS any BITPIX by channels", 0, {}},
+    {"native", ".KV3 .KV2", "float32", kDetected, "native float32 by channels (PC or Unix)", 0, {}},
+    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by spectra", 0, {}},
+    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by spectra", 0, {}},
+    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by channels", 0, {}},
+    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by channels", 0, {}},
+    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by spectra", 0, {}},
+    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by spectra", 0, {}},
+    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by channels", 0, {}},
+    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by channels", 0, {}},
+    kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat,
+}};
+
+// Integer outputs: the range a value is clipped to, and whether a fraction is
+// rounded to the nearest integer or cut off (the raw and Zyn writers truncate).
+constexpr IntegerStorage kInt16Rounded{-32768.0, 32767.0, true};
+constexpr IntegerStorage kInt16Truncated{-32768.0, 32767.0, false};
+constexpr IntegerStorage kFits8{0.0, 255.0, true};
+constexpr IntegerStorage kFits16{-32768.0, 32767.0, true};
+constexpr IntegerStorage kFits32{-2147483648.0, 2147483647.0, true};
+
+constexpr std::array<FormatDescriptor, kFormatCodeCount> kOutputs = {{
+    {"native", ".KV3 .KV2", "float32", kLittle, "native float32 by spectra (PC)", 0, {}},
+    {"old16", ".VK3 .VK2 (+ .%%3 .%%%)", "int16", kLittle, "old int16 by spectra", 0, kInt16Rounded},
+    {"zyn", "name ending in \".\"", "int16 (delta-coded)", kBig, "Zyn compressed new by channels", 0, kInt16Truncated},
+    {"fits", ".fits .fit", "BITPIX -32", kFitsOrder, "FITS -32 by spectra", -32, {}},
+    {"fits", ".fits .fit", "BITPIX -32", kFitsOrder, "FITS -32 by channels", -32, {}},
+    {"native", ".KV3 .KV2", "float32", kLittle, "native float32 by channels (PC)", 0, {}},
+    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by spectra", 0, kInt16Truncated},
+    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by spectra", 0, {}},
+    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by channels", 0, kInt16Truncated},
+    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by channels", 0, {}},
+    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by spectra", 0, kInt16Truncated},
+    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by spectra", 0, {}},
+    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by channels", 0, kInt16Truncated},
+    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by channels", 0, {}},
+    {"fits", ".fits .fit", "BITPIX -64", kFitsOrder, "FITS -64 by spectra", -64, {}},
+    {"fits", ".fits .fit", "BITPIX -64", kFitsOrder, "FITS -64 by channels", -64, {}},
+    {"fits", ".fits .fit", "BITPIX 8", kFitsOrder, "FITS 8 by spectra", 8, kFits8},
+    {"fits", ".fits .fit", "BITPIX 8", kFitsOrder, "FITS 8 by channels", 8, kFits8},
+    {"fits", ".fits .fit", "BITPIX 16", kFitsOrder, "FITS 16 by spectra", 16, kFits16},
+    {"fits", ".fits .fit", "BITPIX 16", kFitsOrder, "FITS 16 by channels", 16, kFits16},
+    {"fits", ".fits .fit", "BITPIX 32", kFitsOrder, "FITS 32 by spectra", 32, kFits32},
+    {"fits", ".fits .fit", "BITPIX 32", kFitsOrder, "FITS 32 by channels", 32, kFits32},
+    {"native-swapped", ".KV3 .KV2", "float32", kBig, "native float32 swapped (Unix) by spectra", 0, {}},
+    {"native-swapped", ".KV3 .KV2", "float32", kBig, "native float32 swapped (Unix) by channels", 0, {}},
+}};
+
+const FormatDescriptor* Described(const std::array<FormatDescriptor, kFormatCodeCount>& table, FormatCode code) {
+    if (code < 0 || code >= kFormatCodeCount) return nullptr;
+    const FormatDescriptor& d = table[static_cast<std::size_t>(code)];
+    return d.name.empty() ? nullptr : &d;
+}
+
+std::optional<FormatCode> FindCode(const std::array<FormatDescriptor, kFormatCodeCount>& table, std::string_view name,
+                                   bool byChannels, int bitpix) {
+    for (FormatCode code = 0; code < kFormatCodeCount; ++code) {
+        const FormatDescriptor& d = table[static_cast<std::size_t>(code)];
+        if (d.name != name || (kOutputByChannels[code] == 1) != byChannels) continue;
+        if (d.bitpix != 0 && d.bitpix != (bitpix == 0 ? -32 : bitpix)) continue;
+        return code;
+    }
+    return std::nullopt;
+}
 
 }  // namespace
 
@@ -97,14 +133,28 @@ bool Is2DOutputCode(FormatCode code) {
     }
 }
 
+const FormatDescriptor* InputFormat(FormatCode code) {
+    return code <= kMax3DInputCode ? Described(kInputs, code) : nullptr;
+}
+
+const FormatDescriptor* OutputFormat(FormatCode code) { return Described(kOutputs, code); }
+
 std::string_view DescribeInputCode(FormatCode code) {
-    if (code < 0 || code >= kFormatCodeCount) return {};
-    return kInputDescriptions[static_cast<std::size_t>(code)];
+    const FormatDescriptor* d = InputFormat(code);
+    return d == nullptr ? std::string_view() : d->description;
 }
 
 std::string_view DescribeOutputCode(FormatCode code) {
-    if (code < 0 || code >= kFormatCodeCount) return {};
-    return kOutputDescriptions[static_cast<std::size_t>(code)];
+    const FormatDescriptor* d = OutputFormat(code);
+    return d == nullptr ? std::string_view() : d->description;
+}
+
+std::optional<FormatCode> FindInputCode(std::string_view name, bool byChannels) {
+    return FindCode(kInputs, name, byChannels, 0);
+}
+
+std::optional<FormatCode> FindOutputCode(std::string_view name, bool byChannels, int bitpix) {
+    return FindCode(kOutputs, name, byChannels, bitpix);
 }
 
 std::string_view FileKindName(int fileKind) {

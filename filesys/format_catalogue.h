@@ -63,6 +63,38 @@ struct RawLayout {
 [[nodiscard]] bool Is2DInputCode(FormatCode code);
 [[nodiscard]] bool Is2DOutputCode(FormatCode code);
 
+// Integer outputs: values are clipped to lowest..highest, and a fraction is
+// rounded to the nearest integer or cut off toward zero.
+struct IntegerStorage {
+    double lowest = 0.0;
+    double highest = 0.0;
+    bool roundsToNearest = false;
+};
+
+// What users are told about one code: the short name of its format (shared by
+// the two orderings, and for FITS outputs by every BITPIX), the extensions, the
+// value type, the byte order and a one-line description. The ordering is
+// InputByChannels / kOutputByChannels.
+struct FormatDescriptor {
+    std::string_view name;
+    std::string_view extensions;
+    std::string_view values;
+    std::string_view byteOrder;
+    std::string_view description;
+    int bitpix = 0;  // FITS outputs; 0 otherwise
+    std::optional<IntegerStorage> integer;  // outputs stored as integers
+};
+
+// The descriptor of an input / output code of the 3-D catalogue; nullptr for a
+// code that is not one.
+[[nodiscard]] const FormatDescriptor* InputFormat(FormatCode code);
+[[nodiscard]] const FormatDescriptor* OutputFormat(FormatCode code);
+
+// The code of a format name in an ordering (and, for FITS outputs, a BITPIX;
+// 0 means -32). Empty when no code has that name and ordering.
+[[nodiscard]] std::optional<FormatCode> FindInputCode(std::string_view name, bool byChannels);
+[[nodiscard]] std::optional<FormatCode> FindOutputCode(std::string_view name, bool byChannels, int bitpix);
+
 // A short description of a code for listings, such as "FITS -32 by channels";
 // empty when the code is outside the catalogue (or not an input, for inputs).
 [[nodiscard]] std::string_view DescribeInputCode(FormatCode code);

@@ -8,7 +8,7 @@ seconds=${FUZZ_SECONDS:-10}
 
 CC=clang CXX=clang++ cmake -S . -B build-clang -DCMAKE_BUILD_TYPE=Release \
     -DKVWFT_WERROR=ON -DKVWFT_FUZZ=ON -DKVWFT_BUILD_TESTS=OFF >/dev/null
-cmake --build build-clang -j"$(nproc)" >/dev/null
+cmake --build build-clang -j"$(nproc)"
 
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

@@ -4,8 +4,11 @@
 # scratch copy under build/example, and the results are inspected.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bash scripts/setup.sh
+# The example needs the command alone: the desktop program and the tests wait
+# for scripts/test.sh.
+KVWFT_BUILD_TARGETS=kvwft bash scripts/setup.sh
 kvwft=$PWD/build/cli/kvwft
+printf '\n==> Running examples/demo.kvm in build/example\n' >&2
 rm -rf build/example
 mkdir -p build/example
 cp examples/demo.kvm examples/example_cube.raw build/example/

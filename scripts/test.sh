@@ -4,11 +4,16 @@
 # clang build with the fuzz targets, each fuzzed for a few seconds from its seeds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+step() { printf '\n==> %s\n' "$*" >&2; }
 KVWFT_EXTRA_PACKAGES="clang libclang-rt-14-dev" KVWFT_CMAKE_ARGS="-DKVWFT_WERROR=ON" bash scripts/setup.sh
+step "Testing build/"
 (cd build && ctest --output-on-failure -j"$(nproc)")
 
-cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKVWFT_SANITIZE=ON -DKVWFT_WERROR=ON >/dev/null
-cmake --build build-sanitize -j"$(nproc)" >/dev/null
+step "Configuring and building build-sanitize/ (AddressSanitizer and UBSan)"
+cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DKVWFT_SANITIZE=ON -DKVWFT_WERROR=ON
+cmake --build build-sanitize -j"$(nproc)"
+step "Testing build-sanitize/"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 ctest --output-on-failure -j"$(nproc)")
 
+step "Clang build with the fuzz targets, each fuzzed briefly"
 bash scripts/clang_fuzz_smoke.sh

@@ -204,7 +204,8 @@ def check_degenerate_axes(program, rng):
     refused = "KVE182 Read parameters : not a 2D or 3D FITS file"
     info = program.call("info", program.file("TwoExtraAxes.fits"))
     run = program.to_raw_floats("TwoExtraAxes.fits", "3D3D", 4, "TwoExtraAxes.raw")
-    if info.returncode == 0 or info.stderr.strip() != refused:
+    # The message is the first line; the command line adds the file under it.
+    if info.returncode == 0 or info.stderr.splitlines()[:1] != [refused]:
         fail(f"TwoExtraAxes: kvwft info gave {info.returncode} {info.stderr.strip()!r}, expected {refused!r}")
     elif run.returncode == 0 or refused not in run.stderr or os.path.exists(program.file("TwoExtraAxes.raw")):
         fail(f"TwoExtraAxes: the conversion gave {run.returncode} {run.stderr.strip()!r} and must leave no output")

@@ -104,3 +104,50 @@ TEST(FormatCatalogueTest, KindNames) {
 
 }  // namespace
 }  // namespace kvw
+
+namespace kvw {
+namespace {
+
+// A name, an ordering and a BITPIX name exactly one code: every code comes back
+// from its own descriptor, so no two codes share all three.
+TEST(FormatCatalogueTest, NamesLeadBackToTheirCodes) {
+    for (FormatCode code = 0; code < kFormatCodeCount; ++code) {
+        const FormatDescriptor* out = OutputFormat(code);
+        ASSERT_NE(out, nullptr) << code;
+        EXPECT_EQ(FindOutputCode(out->name, kOutputByChannels[code] == 1, out->bitpix), code) << code;
+        const FormatDescriptor* in = InputFormat(code);
+        EXPECT_EQ(in != nullptr, code <= kMax3DInputCode) << code;
+        if (in != nullptr) {
+            EXPECT_EQ(FindInputCode(in->name, InputByChannels(code)), code) << code;
+        }
+    }
+    EXPECT_EQ(OutputFormat(24), nullptr);
+    EXPECT_EQ(InputFormat(14), nullptr);
+}
+
+TEST(FormatCatalogueTest, NamesUsersType) {
+    struct Case {
+        const char* name;
+        bool byChannels;
+        int bitpix;
+        std::optional<int> output;
+    };
+    const Case cases[] = {
+        {"native", false, 0, 0},        {"native", true, 0, 5},          {"native-swapped", true, 0, 23},
+        {"old16", false, 0, 1},         {"old16", true, 0, std::nullopt}, {"zyn", true, 0, 2},
+        {"fits", true, 0, 4},           {"fits", false, 16, 18},         {"fits", true, -64, 15},
+        {"fits", true, 12, std::nullopt}, {"raw-unix-i16", true, 0, 12}, {"raw-pc-f32", false, 0, 7},
+        {"FITS", true, 0, std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FindOutputCode(c.name, c.byChannels, c.bitpix), c.output) << c.name;
+    EXPECT_EQ(FindInputCode("fits", true), 4);
+    EXPECT_EQ(FindInputCode("native-swapped", false), std::nullopt);  // detection tells the byte order
+    // Integer outputs say how they store values; float ones say nothing.
+    EXPECT_TRUE(OutputFormat(1)->integer->roundsToNearest);
+    EXPECT_FALSE(OutputFormat(6)->integer->roundsToNearest);
+    EXPECT_EQ(OutputFormat(16)->integer->lowest, 0.0);
+    EXPECT_FALSE(OutputFormat(3)->integer.has_value());
+}
+
+}  // namespace
+}  // namespace kvw

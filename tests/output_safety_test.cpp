@@ -20,6 +20,7 @@
 #include <map>
 #include <optional>
 #include <random>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -78,12 +79,30 @@ Outcome Finish(pid_t pid, int errFd, std::string err) {
     return outcome;
 }
 
+// The dialogs' texts of a run's stderr: the command line's line of context
+// under a library error ("KVE...") and its conversion report ("kvwft: ...")
+// are left out here; tests/cli_test.cpp checks those.
+std::string DialogTexts(const std::string& err) {
+    std::istringstream lines(err);
+    std::string text;
+    std::string line;
+    bool underLibraryError = false;
+    while (std::getline(lines, line)) {
+        const bool context = underLibraryError || line.rfind("kvwft: ", 0) == 0;
+        underLibraryError = line.rfind("KVE", 0) == 0;
+        if (!context) text += line + "\n";
+    }
+    return text;
+}
+
 Outcome RunKvwft(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return {};
     const pid_t pid = Spawn(args, fds[1], fileSizeLimit);
     ::close(fds[1]);
-    return Finish(pid, fds[0], {});
+    Outcome outcome = Finish(pid, fds[0], {});
+    outcome.err = DialogTexts(outcome.err);
+    return outcome;
 }
 
 // Runs kvwft with its progress shown and sends `signal` once stderr shows

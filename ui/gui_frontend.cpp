@@ -2,6 +2,7 @@
 
 #include <QApplication>
 
+#include "engine/conversion_job.h"
 #include "ui/dialog_host.h"
 #include "ui/macro_log_window.h"
 #include "ui/message_dialogs.h"
@@ -13,7 +14,18 @@
 
 namespace kvw::ui {
 
-void GuiFrontend::ShowProgressWindow() { ShowModeless(*windows_.executing); }
+void GuiFrontend::ShowProgressWindow() {
+    windows_.executing->SetReport({});
+    ShowModeless(*windows_.executing);
+}
+
+void GuiFrontend::ShowConversionReport(const ConversionJob& job) {
+    QString text = QString::fromStdString(ReportText(job.report, job.zynMissingValues));
+    if (const std::string warning = LostFractionWarning(job.report); !warning.empty()) {
+        text += "\n" + QString::fromStdString(warning);
+    }
+    windows_.executing->SetReport(text);
+}
 
 void GuiFrontend::CloseProgressWindow() { windows_.executing->hide(); }
 

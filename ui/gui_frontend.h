@@ -25,6 +25,7 @@ public:
     void ShowSliceError(std::string_view message) override;
     void ShowZynLimitation() override;
 
+    void ShowConversionReport(const ConversionJob& job) override;
     void SetMinMaxProgress(int percent) override;
     void SetSliceStatus(std::string_view text) override;
 

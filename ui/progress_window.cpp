@@ -87,6 +87,12 @@ ProgressWindow::ProgressWindow(Windows& windows)
     status->setMargin(3);
     layout->addWidget(status);
     SetStatusColour(StatusColour::kYellow);
+    report_ = new QLabel(this);
+    report_->setObjectName("ReportLabel");
+    report_->setAlignment(Qt::AlignCenter);
+    report_->setWordWrap(true);
+    report_->hide();
+    layout->addWidget(report_);
 
     auto* buttons = new QHBoxLayout;
     ok_ = MakeButton(this, "&OK", "Bt_OK");
@@ -101,6 +107,11 @@ ProgressWindow::ProgressWindow(Windows& windows)
         hide();
     });
     connect(abort_, &QPushButton::clicked, this, &ProgressWindow::RequestStop);
+}
+
+void ProgressWindow::SetReport(const QString& text) {
+    report_->setText(text);
+    report_->setVisible(!text.isEmpty());
 }
 
 void ProgressWindow::SetText(ProgressField field, std::string_view text) { labels_.at(field)->setText(Q(text)); }

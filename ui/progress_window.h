@@ -25,6 +25,9 @@ public:
     void SetControlVisible(ProgressControl control, bool visible);
     void SetStatusColour(StatusColour colour);
     [[nodiscard]] StatusColour CurrentStatusColour() const { return colour_; }
+    // The counts of a completed conversion under the status line; an empty
+    // text hides the line again.
+    void SetReport(const QString& text);
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -38,6 +41,7 @@ private:
     QProgressBar* bar2_;
     QPushButton* ok_;
     QPushButton* abort_;
+    QLabel* report_;
     StatusColour colour_ = StatusColour::kYellow;
 };
 

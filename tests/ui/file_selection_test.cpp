@@ -1,3 +1,4 @@
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QProgressBar>
@@ -85,6 +86,11 @@ void FileSelectionTest::cubeToCubeFromThe3D3DPage() {
     QVERIFY(p.w.executing->isVisible());
     QVERIFY(!p.w.fileBox->isVisible());
     QCOMPARE(p.host.shown, std::vector<QString>{"TFileBox"});  // no error on the way
+    // The counts of the conversion, under the status line.
+    const auto* report = p.w.executing->findChild<QLabel*>("ReportLabel");
+    QVERIFY(report != nullptr && report->isVisibleTo(p.w.executing));
+    QVERIFY2(report->text().startsWith("24 values written, 0 blank, 0 clipped, 0 truncated to integers"),
+             qPrintable(report->text()));
 
     // By channels: line c*ly + y holds the x values of channel c.
     const std::vector<float> converted = ReadAllLines(output);
