@@ -74,12 +74,50 @@ void FileSelectionDialog::SetBoxCaptions(const QString& input, const QString& ou
 void FileSelectionDialog::ClearNames() {
     inputName_->Clear();
     outputName_->Clear();
+    choice_.fin.clear();
+    choice_.fout.clear();
+    choice_.overwriteAgreed.clear();
+}
+
+void FileSelectionDialog::KeepChoice() {
+    const Context& context = ProgramContext();
+    const ConversionJob& job = context.job;
+    choice_.fin = job.fin;
+    choice_.fout = job.fout;
+    choice_.lx = job.lx;
+    choice_.ly = job.ly;
+    choice_.nc = job.nc;
+    choice_.first = job.first;
+    choice_.cfht = job.cfht;
+    choice_.inputLx = job.inputLx;
+    choice_.inputLy = job.inputLy;
+    choice_.inputLz = job.inputLz;
+    choice_.rawDims = job.rawDims;
+    choice_.slices = context.slices;
+}
+
+void FileSelectionDialog::RestoreChoice() {
+    Context& context = ProgramContext();
+    ConversionJob& job = context.job;
+    job.fin = choice_.fin;
+    job.fout = choice_.fout;
+    job.lx = choice_.lx;
+    job.ly = choice_.ly;
+    job.nc = choice_.nc;
+    job.first = choice_.first;
+    job.cfht = choice_.cfht;
+    job.inputLx = choice_.inputLx;
+    job.inputLy = choice_.inputLy;
+    job.inputLz = choice_.inputLz;
+    job.rawDims = choice_.rawDims;
+    context.slices = choice_.slices;
 }
 
 void FileSelectionDialog::FormShow() {
     const MainWindow& main = *windows_.main;
     const float factor = main.Scaling().screenPpiFactor;
     move(main.x() + static_cast<int>(factor * 205.0f), main.y() + static_cast<int>(factor * 155.0f));
+    RestoreChoice();
     ConversionJob& job = ProgramContext().job;
     job.kindWord = std::string(ConversionPageOf(job.conversionKind).kindWord);
 }
@@ -105,7 +143,8 @@ void FileSelectionDialog::SelectInputFile() {
         const std::optional<QString> chosen =
             Host().OpenFileName(this, {"Open input data file", Q(context.lastDirectory), QtFileFilter(InputFilter())});
         RememberDirectory(context, chosen ? S(*chosen) : std::string());
-        job.fin = chosen ? S(*chosen) : std::string();
+        if (!chosen) return;  // cancelled: the input already chosen stays
+        job.fin = S(*chosen);
         if (!job.fin.empty() && !Readable(job.fin)) {
             windows_.errorDoesNotExist->SetFileName(job.fin);
             (void)Host().Exec(*windows_.errorDoesNotExist);
@@ -114,6 +153,7 @@ void FileSelectionDialog::SelectInputFile() {
     }
     inputName_->ShowName(job.fin);
     if (IsRawCode(job.tin)) RequestRawDimensions();
+    KeepChoice();
 }
 
 void FileSelectionDialog::RequestRawDimensions() {
@@ -154,26 +194,47 @@ void FileSelectionDialog::CreateOutputFile() {
             this, {"Create output data file", Q(context.lastDirectory), QtFileFilter(OutputFilter())});
         RememberDirectory(context, chosen ? S(*chosen) : std::string());
         job.fout = chosen ? S(*chosen) : std::string();
-        if (!job.fout.empty() && QFileInfo::exists(Q(job.fout))) {
-            windows_.warningAlreadyExists->SetFileName(job.fout);
-            (void)Host().Exec(*windows_.warningAlreadyExists);
-            if (windows_.warningAlreadyExists->OverwriteAnswer() == 1) job.fout.clear();
-        }
+        choice_.overwriteAgreed.clear();
+        if (!job.fout.empty() && !OverwriteAgreed(job.fout)) job.fout.clear();
     }
     outputName_->ShowName(job.fout);
+    KeepChoice();
+}
+
+bool FileSelectionDialog::OverwriteAgreed(const std::string& output) {
+    if (output == choice_.overwriteAgreed || !QFileInfo::exists(Q(output))) return true;
+    windows_.warningAlreadyExists->SetFileName(output);
+    (void)Host().Exec(*windows_.warningAlreadyExists);
+    if (windows_.warningAlreadyExists->OverwriteAnswer() == 1) return false;
+    choice_.overwriteAgreed = output;
+    return true;
 }
 
 void FileSelectionDialog::ExecuteTranslation() {
     Context& context = ProgramContext();
     ConversionJob& job = context.job;
     windows_.main->ReadNormalisation();
+    // Nothing executed: the dialog stays, with the names chosen so far, so
+    // that the user can mend them.
     if (job.fin.find(' ') != std::string::npos || job.fout.find(' ') != std::string::npos) {
         ReportCommandError(context, "SPACES are not allowed in file or directory names");
-    } else if (job.fin.empty() || job.fout.empty()) {
-        (void)Host().Exec(*windows_.notCorrect);
-    } else {
-        (void)ExecuteCommand(context, ComposeCommand(job), 0);
+        return;
     }
+    if (job.fin.empty() || job.fout.empty()) {
+        (void)Host().Exec(*windows_.notCorrect);
+        return;
+    }
+    // The output may have appeared since it was chosen (the last run of these
+    // very names, or a macro): it is never replaced without the question. A
+    // slice set's pattern names no file of its own.
+    if (job.conversionKind != ConversionKind::k3DSlices && !OverwriteAgreed(job.fout)) {
+        job.fout.clear();
+        outputName_->ShowName(job.fout);
+        KeepChoice();
+        return;
+    }
+    choice_.overwriteAgreed.clear();
+    (void)ExecuteCommand(context, ComposeCommand(job), 0);
     accept();
 }
 

@@ -13,7 +13,12 @@
 
 namespace kvw::ui {
 
-void GuiFrontend::ShowProgressWindow() { ShowModeless(*windows_.executing); }
+void GuiFrontend::ShowProgressWindow() {
+    // Every job starts from an empty window: a job that fails before its
+    // first figure must not show the previous one's.
+    windows_.executing->ClearForNewJob();
+    ShowModeless(*windows_.executing);
+}
 
 void GuiFrontend::CloseProgressWindow() { windows_.executing->hide(); }
 

@@ -25,6 +25,8 @@ public:
     void SetControlVisible(ProgressControl control, bool visible);
     void SetStatusColour(StatusColour colour);
     [[nodiscard]] StatusColour CurrentStatusColour() const { return colour_; }
+    // Empties what a previous job left: names, dimensions, counters, bars.
+    void ClearForNewJob();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -36,6 +38,11 @@ private:
     std::map<ProgressField, QLabel*> labels_;
     QProgressBar* bar1_;
     QProgressBar* bar2_;
+    // Each bar has its percentage beside it; the "Done" text the core sends
+    // belongs to the bar it moved last.
+    QLabel* percent1_;
+    QLabel* percent2_;
+    int lastBar_ = 1;
     QPushButton* ok_;
     QPushButton* abort_;
     StatusColour colour_ = StatusColour::kYellow;
