@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libcfitsio-dev libcli11-dev libgtest-dev
-          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3-astropy fitsverify)
+          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3-astropy fitsverify
+          xvfb xdotool fonts-noto-mono fonts-urw-base35)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
