@@ -28,7 +28,7 @@ bool HoldsDumpedFile(const Context& context, const DumpFile& file) {
 int Read(Context& context, const DumpFile& file, DumpPoint point, float* values) {
     if (!HoldsDumpedFile(context, file)) return file.nbdim == 2 ? kRead2DCannotSeek : kRead3DCannotSeek;
     if (file.nbdim == 2) return ReadLine2DNoBlank(context.table, 0, point.first - 1, file.lx, values, 1);
-    return ReadSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
+    return ReadSpectrum3DNoBlank(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
 }
 
 }  // namespace

@@ -38,7 +38,10 @@ private:
     SlotRecord saved_;
 };
 
-bool IsLineCorruption(int status) { return status >= 171 && status <= 179; }
+// Statuses that say what is wrong with the file the extension named, reported
+// as such rather than as "not identified": a corrupt old parameter file line,
+// a FITS file that is neither an image nor a cube.
+bool EndsTheSearch(int status) { return (status >= 171 && status <= 179) || status == kFitsNot2DOr3D; }
 
 std::string UpperExtension(const std::string& name) {
     const std::size_t dot = FirstDotOfFileName(name);
@@ -113,6 +116,7 @@ int Get3DParameters(DataFileTable& table, int kind, CubeParameters& p, std::stri
         p.vr1 = s.vr1;
         p.xil = s.xil;
         p.kindFound = s.kind;
+        p.orderingEvidence = s.orderingEvidence;
         comment = s.comment;
     }
     const int closed = CloseFile(table, kDetectionSlot, false);
@@ -139,13 +143,14 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     info.byChannels = 0;
     info.lz = 1;
     info.nbdim = 2;
+    info.orderingEvidence = OrderingEvidence::kNone;
 
     auto tryImage = [&](int kind, std::int64_t element) -> std::optional<int> {
         ImageParameters p;
         std::string comment;
         std::string queried = name;
         const int status = Get2DParameters(table, kind, p, comment, queried);
-        if (IsLineCorruption(status)) return status;
+        if (EndsTheSearch(status)) return status;
         if (status != kOk) return std::nullopt;
         info.lx = p.lx;
         info.ly = p.ly;
@@ -159,12 +164,13 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
         std::string comment;
         std::string queried = name;
         const int status = Get3DParameters(table, kind, p, comment, queried);
-        if (IsLineCorruption(status)) return status;
+        if (EndsTheSearch(status)) return status;
         if (status != kOk) return std::nullopt;
         info.lx = p.lx;
         info.ly = p.ly;
         info.lz = p.lz;
         info.byChannels = p.byChannels;
+        info.orderingEvidence = p.orderingEvidence;
         if (element > 0 && length != DataBytes(p.lx, p.ly, p.lz, element) + (element == 4 ? 256 : 0)) {
             return std::nullopt;
         }

@@ -17,11 +17,13 @@ struct FileTypeInfo {
     int ly = 0;
     int lz = 1;
     int swapped = 0;
+    OrderingEvidence orderingEvidence = OrderingEvidence::kNone;  // what decided a FITS cube's ordering
 };
 
 // Identifies a data file by its extension and contents. Returns 0, 291 (slot 9
-// busy), 41 (cannot open), 292 (no length), 293 (not identified), or 171..179
-// when an old-format parameter file is corrupt. `info` keeps what a test that
+// busy), 41 (cannot open), 292 (no length), 293 (not identified), 171..179
+// when an old-format parameter file is corrupt, or 182 for a FITS file with
+// more than one axis of length above 1 beyond the second. `info` keeps what a test that
 // found the file but failed its length check set.
 [[nodiscard]] int GetFileType(DataFileTable& table, const std::string& name, FileTypeInfo& info);
 
@@ -60,6 +62,7 @@ struct CubeParameters {
     float vr1 = 0.0f;
     float xil = 0.0f;
     int kindFound = 0;
+    OrderingEvidence orderingEvidence = OrderingEvidence::kNone;  // out
 };
 
 // Reads every parameter of an image / cube of the expected kind. `name` is in
