@@ -79,37 +79,35 @@ void FileSelectionDialog::ClearNames() {
     choice_.overwriteAgreed.clear();
 }
 
+namespace {
+
+// The job's fields that the dialog chooses, copied either way.
+template <typename From, typename To>
+void CopyChosenFields(const From& from, To& to) {
+    to.fin = from.fin;
+    to.fout = from.fout;
+    to.lx = from.lx;
+    to.ly = from.ly;
+    to.nc = from.nc;
+    to.first = from.first;
+    to.cfht = from.cfht;
+    to.inputLx = from.inputLx;
+    to.inputLy = from.inputLy;
+    to.inputLz = from.inputLz;
+    to.rawDims = from.rawDims;
+}
+
+}  // namespace
+
 void FileSelectionDialog::KeepChoice() {
     const Context& context = ProgramContext();
-    const ConversionJob& job = context.job;
-    choice_.fin = job.fin;
-    choice_.fout = job.fout;
-    choice_.lx = job.lx;
-    choice_.ly = job.ly;
-    choice_.nc = job.nc;
-    choice_.first = job.first;
-    choice_.cfht = job.cfht;
-    choice_.inputLx = job.inputLx;
-    choice_.inputLy = job.inputLy;
-    choice_.inputLz = job.inputLz;
-    choice_.rawDims = job.rawDims;
+    CopyChosenFields(context.job, choice_);
     choice_.slices = context.slices;
 }
 
 void FileSelectionDialog::RestoreChoice() {
     Context& context = ProgramContext();
-    ConversionJob& job = context.job;
-    job.fin = choice_.fin;
-    job.fout = choice_.fout;
-    job.lx = choice_.lx;
-    job.ly = choice_.ly;
-    job.nc = choice_.nc;
-    job.first = choice_.first;
-    job.cfht = choice_.cfht;
-    job.inputLx = choice_.inputLx;
-    job.inputLy = choice_.inputLy;
-    job.inputLz = choice_.inputLz;
-    job.rawDims = choice_.rawDims;
+    CopyChosenFields(choice_, context.job);
     context.slices = choice_.slices;
 }
 

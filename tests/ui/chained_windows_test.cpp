@@ -99,13 +99,7 @@ void ChainedWindowsTest::pageAfterAMacroExecutesTheNamesItShows() {
     Program p;
     p.app.Start();
     Find<QListWidget>(p.w.main, "ListBox_3D3D_output")->setCurrentRow(4);  // FITS by channels
-    p.host.Answer("TFileBox", [&](QDialog& box) {
-        p.host.AnswerOpen(Q(cube));
-        QVERIFY(Click(box, "Button1"));
-        p.host.AnswerSave(Q(fresh));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
-    });
+    ChooseAndExecute(p, cube, fresh);
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QVERIFY(std::filesystem::exists(fresh));
     const std::vector<std::uint8_t> freshBytes = ReadBytes(fresh);
@@ -161,13 +155,7 @@ void ChainedWindowsTest::secondExecutionOverTheOutputAsksAgain() {
     QVERIFY(WriteNativeCube(input, 0, 3, 2, 4, Ramp(24)));
     Program p;
     p.app.Start();
-    p.host.Answer("TFileBox", [&](QDialog& box) {
-        p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
-        p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
-    });
+    ChooseAndExecute(p, input, output);
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(ReadAllLines(output), Ramp(24));
     QCOMPARE(p.host.Count("TWarning_already_exists"), 0);
