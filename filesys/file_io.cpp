@@ -81,7 +81,9 @@ int OpenReadWriteOrReadOnly(const std::string& name) {
 }
 
 int CreateReadWrite(const std::string& name) {
-    return ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // As every tool creates files: readable and writable by all, less the umask.
+    return ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                  S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
 }
 
 bool RemoveFileIfPresent(const std::string& name) { return ::unlink(name.c_str()) == 0 || errno == ENOENT; }

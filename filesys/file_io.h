@@ -30,7 +30,7 @@ namespace kvw {
 // permissions are never changed to get write access. Returns the descriptor or -1.
 [[nodiscard]] int OpenReadWriteOrReadOnly(const std::string& name);
 
-// Creates (truncating) a file readable and writable by its owner. -1 on failure.
+// Creates (truncating) a file of mode 0666 less the umask. -1 on failure.
 [[nodiscard]] int CreateReadWrite(const std::string& name);
 
 // Removes a file; a file that does not exist counts as removed.
