@@ -101,8 +101,8 @@ void ChainedWindowsTest::pageAfterAMacroExecutesTheNamesItShows() {
     Find<QListWidget>(p.w.main, "ListBox_3D3D_output")->setCurrentRow(4);  // FITS by channels
     ChooseAndExecute(p, cube, fresh);
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
-    QVERIFY(std::filesystem::exists(fresh));
-    const std::vector<std::uint8_t> freshBytes = ReadBytes(fresh);
+    const std::vector<float> freshValues = ReadAllLines(fresh);
+    QCOMPARE(freshValues.size(), std::size_t{60});
 
     const std::string macro = dir.Path("there_and_back.kvm");
     kvw::test::WriteBytes(macro,
@@ -128,7 +128,8 @@ void ChainedWindowsTest::pageAfterAMacroExecutesTheNamesItShows() {
     QCOMPARE(Q(executed), Q("DIZODIRU 3D3D tin=0 tout=4 fin=" + cube + " fout=" + fresh + " ;"));
     QCOMPARE(p.host.Count("TWarning_already_exists"), 1);
     QVERIFY(ReadBytes(macroResult) == macroBytes);
-    QVERIFY(ReadBytes(fresh) == freshBytes);  // the same conversion again
+    QCOMPARE(ReadAllLines(fresh), freshValues);  // the same conversion again
+    const std::vector<std::uint8_t> freshBytes = ReadBytes(fresh);
 
     // Only the input picked again: the output is still fresh.fits, asked for,
     // and "&No" leaves every file as it was.
