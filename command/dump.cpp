@@ -31,7 +31,16 @@ int ReadChannelSpectrum(Context& context, const DumpFile& file, DumpPoint point,
     return kOk;
 }
 
+// Other functions reuse slot 0 (a conversion, the minimum and maximum search):
+// a slot that no longer holds the dumped file is treated as closed, so that no
+// value is read from, or written into, another file.
+bool HoldsDumpedFile(const Context& context, const DumpFile& file) {
+    const FileSlot& slot = context.table.Slot(0);
+    return slot.InUse() && slot.fileName == file.name && slot.nbdim == file.nbdim;
+}
+
 int Read(Context& context, const DumpFile& file, DumpPoint point, float* values) {
+    if (!HoldsDumpedFile(context, file)) return file.nbdim == 2 ? kRead2DCannotSeek : kRead3DCannotSeek;
     if (file.nbdim == 2) return ReadLine2DNoBlank(context.table, 0, point.first - 1, file.lx, values, 1);
     if (file.byChannels != 0) return ReadChannelSpectrum(context, file, point, values);
     return ReadSpectrum3DNoBlank(context.table, 0, point.first - 1, point.second - 1, file.lz, values);

@@ -89,6 +89,27 @@ DumpPage::DumpPage(QWidget* parent, Windows& windows) : QWidget(parent), windows
     connect(get_, &QPushButton::clicked, this, &DumpPage::GetValues);
     connect(print_, &QPushButton::clicked, this, &DumpPage::PrintValues);
     connect(modify_, &QPushButton::clicked, this, &DumpPage::ModifyValues);
+    for (QLineEdit* edit : {edit1_, edit2_}) connect(edit, &QLineEdit::textChanged, this, &DumpPage::UpdateModifyEnabled);
+}
+
+void DumpPage::ForgetShownValues() {
+    shown_.reset();
+    values_->clear();
+    windows_.modify->SetValues({});
+    windows_.modify->SetCurrent({});
+    print_->setEnabled(false);
+    modify_->setEnabled(false);
+}
+
+void DumpPage::UpdateModifyEnabled() {
+    bool same = shown_.has_value();
+    if (same) {
+        // Read as "&Get values" would read them, without rewriting the boxes.
+        const int first = ParseDumpCoordinate(S(edit1_->text()), file_.nbdim == 2 ? file_.ly : file_.lx);
+        const int second = file_.nbdim == 2 ? 1 : ParseDumpCoordinate(S(edit2_->text()), file_.ly);
+        same = first == shown_->first && (file_.nbdim == 2 || second == shown_->second);
+    }
+    modify_->setEnabled(same);
 }
 
 void DumpPage::HideUntilOpened() {
@@ -102,6 +123,11 @@ void DumpPage::HideUntilOpened() {
 
 void DumpPage::OpenDumpFile() {
     Context& context = *windows_.context;
+    // Cancelling the choice keeps the file and the values on the page.
+    const std::optional<QString> chosen = windows_.main->ChooseFile(
+        "KORVA or FITS files (KV2,KV3,VK2,VK3,FIT,FITS)|*.KV2;*.KV3;*.VK2;*.VK3;*.FIT;*.FITS|All files (*.*)|*.*");
+    if (!chosen) return;
+    ForgetShownValues();
     fileName_->clear();
     dimensions_->clear();
     windows_.modify->SetFileName({});
@@ -113,10 +139,6 @@ void DumpPage::OpenDumpFile() {
     }
     modify_->show();
     print_->show();
-
-    const std::optional<QString> chosen = windows_.main->ChooseFile(
-        "KORVA or FITS files (KV2,KV3,VK2,VK3,FIT,FITS)|*.KV2;*.KV3;*.VK2;*.VK3;*.FIT;*.FITS|All files (*.*)|*.*");
-    if (!chosen) return;
     InspectedFile& inspected = windows_.main->Inspected();
     inspected.inspectedName = S(*chosen);
 
@@ -175,25 +197,32 @@ DumpPoint DumpPage::ReadCoordinates() {
 
 void DumpPage::GetValues() {
     print_->setEnabled(true);
-    modify_->setEnabled(true);
     GetDumpValues();
 }
 
 void DumpPage::GetDumpValues() {
     Context& context = *windows_.context;
-    const DumpPoint point = ReadCoordinates();
-    if (context.job.stopRequested == ModifyDialog::kSave) {
-        (void)SaveDumpValues(context, file_, point, windows_.modify->Edits());
+    // The grid holds the values of the shown point: they go back there, and
+    // nowhere else, whatever the boxes say by now.
+    if (context.job.stopRequested == ModifyDialog::kSave && shown_) {
+        (void)SaveDumpValues(context, file_, *shown_, windows_.modify->Edits());
     }
     context.job.stopRequested = 0;
+    const DumpPoint point = ReadCoordinates();
     std::vector<float> values;
     // Values that could not be read are not listed: the failure has been
     // reported, and zeros would look like the file's contents.
-    if (ReadDumpValues(context, file_, point, values) != kOk) values.clear();
+    shown_.reset();
+    if (ReadDumpValues(context, file_, point, values) == kOk) {
+        shown_ = point;
+    } else {
+        values.clear();
+    }
     windows_.modify->SetValues(values);
     QStringList lines;
     for (const std::string& line : DumpListing(file_, point, values)) lines << Q(line);
     values_->setPlainText(lines.join('\n'));
+    UpdateModifyEnabled();
 }
 
 void DumpPage::PrintValues() {

@@ -2,6 +2,8 @@
 
 #include <QWidget>
 
+#include <optional>
+
 #include "command/dump.h"
 #include "ui/windows.h"
 
@@ -33,9 +35,14 @@ public:
 
 private:
     [[nodiscard]] DumpPoint ReadCoordinates();
+    // "&Modify values" is enabled only while the listing and the grid show
+    // the values of the open file at the coordinates in the boxes.
+    void UpdateModifyEnabled();
+    void ForgetShownValues();
 
     Windows& windows_;
     DumpFile file_;
+    std::optional<DumpPoint> shown_;  // whose values the listing and the grid show
     QGroupBox* valuesBox_;
     QPlainTextEdit* values_;
     QGroupBox* fileNameBox_;

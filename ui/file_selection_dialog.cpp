@@ -74,12 +74,48 @@ void FileSelectionDialog::SetBoxCaptions(const QString& input, const QString& ou
 void FileSelectionDialog::ClearNames() {
     inputName_->Clear();
     outputName_->Clear();
+    choice_.fin.clear();
+    choice_.fout.clear();
+    choice_.overwriteAgreed.clear();
+}
+
+namespace {
+
+// The job's fields that the dialog chooses, copied either way.
+template <typename From, typename To>
+void CopyChosenFields(const From& from, To& to) {
+    to.fin = from.fin;
+    to.fout = from.fout;
+    to.lx = from.lx;
+    to.ly = from.ly;
+    to.nc = from.nc;
+    to.first = from.first;
+    to.cfht = from.cfht;
+    to.inputLx = from.inputLx;
+    to.inputLy = from.inputLy;
+    to.inputLz = from.inputLz;
+    to.rawDims = from.rawDims;
+}
+
+}  // namespace
+
+void FileSelectionDialog::KeepChoice() {
+    const Context& context = ProgramContext();
+    CopyChosenFields(context.job, choice_);
+    choice_.slices = context.slices;
+}
+
+void FileSelectionDialog::RestoreChoice() {
+    Context& context = ProgramContext();
+    CopyChosenFields(choice_, context.job);
+    context.slices = choice_.slices;
 }
 
 void FileSelectionDialog::FormShow() {
     const MainWindow& main = *windows_.main;
     const float factor = main.Scaling().screenPpiFactor;
     move(main.x() + static_cast<int>(factor * 205.0f), main.y() + static_cast<int>(factor * 155.0f));
+    RestoreChoice();
     ConversionJob& job = ProgramContext().job;
     job.kindWord = std::string(ConversionPageOf(job.conversionKind).kindWord);
 }
@@ -105,7 +141,8 @@ void FileSelectionDialog::SelectInputFile() {
         const std::optional<QString> chosen =
             Host().OpenFileName(this, {"Open input data file", Q(context.lastDirectory), QtFileFilter(InputFilter())});
         RememberDirectory(context, chosen ? S(*chosen) : std::string());
-        job.fin = chosen ? S(*chosen) : std::string();
+        if (!chosen) return;  // cancelled: the input already chosen stays
+        job.fin = S(*chosen);
         if (!job.fin.empty() && !Readable(job.fin)) {
             windows_.errorDoesNotExist->SetFileName(job.fin);
             (void)Host().Exec(*windows_.errorDoesNotExist);
@@ -114,6 +151,7 @@ void FileSelectionDialog::SelectInputFile() {
     }
     inputName_->ShowName(job.fin);
     if (IsRawCode(job.tin)) RequestRawDimensions();
+    KeepChoice();
 }
 
 void FileSelectionDialog::RequestRawDimensions() {
@@ -154,26 +192,47 @@ void FileSelectionDialog::CreateOutputFile() {
             this, {"Create output data file", Q(context.lastDirectory), QtFileFilter(OutputFilter())});
         RememberDirectory(context, chosen ? S(*chosen) : std::string());
         job.fout = chosen ? S(*chosen) : std::string();
-        if (!job.fout.empty() && QFileInfo::exists(Q(job.fout))) {
-            windows_.warningAlreadyExists->SetFileName(job.fout);
-            (void)Host().Exec(*windows_.warningAlreadyExists);
-            if (windows_.warningAlreadyExists->OverwriteAnswer() == 1) job.fout.clear();
-        }
+        choice_.overwriteAgreed.clear();
+        if (!job.fout.empty() && !OverwriteAgreed(job.fout)) job.fout.clear();
     }
     outputName_->ShowName(job.fout);
+    KeepChoice();
+}
+
+bool FileSelectionDialog::OverwriteAgreed(const std::string& output) {
+    if (output == choice_.overwriteAgreed || !QFileInfo::exists(Q(output))) return true;
+    windows_.warningAlreadyExists->SetFileName(output);
+    (void)Host().Exec(*windows_.warningAlreadyExists);
+    if (windows_.warningAlreadyExists->OverwriteAnswer() == 1) return false;
+    choice_.overwriteAgreed = output;
+    return true;
 }
 
 void FileSelectionDialog::ExecuteTranslation() {
     Context& context = ProgramContext();
     ConversionJob& job = context.job;
     windows_.main->ReadNormalisation();
+    // Nothing executed: the dialog stays, with the names chosen so far, so
+    // that the user can mend them.
     if (job.fin.find(' ') != std::string::npos || job.fout.find(' ') != std::string::npos) {
         ReportCommandError(context, "SPACES are not allowed in file or directory names");
-    } else if (job.fin.empty() || job.fout.empty()) {
-        (void)Host().Exec(*windows_.notCorrect);
-    } else {
-        (void)ExecuteCommand(context, ComposeCommand(job), 0);
+        return;
     }
+    if (job.fin.empty() || job.fout.empty()) {
+        (void)Host().Exec(*windows_.notCorrect);
+        return;
+    }
+    // The output may have appeared since it was chosen (the last run of these
+    // very names, or a macro): it is never replaced without the question. A
+    // slice set's pattern names no file of its own.
+    if (job.conversionKind != ConversionKind::k3DSlices && !OverwriteAgreed(job.fout)) {
+        job.fout.clear();
+        outputName_->ShowName(job.fout);
+        KeepChoice();
+        return;
+    }
+    choice_.overwriteAgreed.clear();
+    (void)ExecuteCommand(context, ComposeCommand(job), 0);
     accept();
 }
 

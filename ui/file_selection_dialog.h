@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/slice_list.h"
 #include "ui/kvw_dialog.h"
 
 class QGroupBox;
@@ -36,7 +37,35 @@ protected:
     void FormShow() override;
 
 private:
+    // The files and parameters this dialog shows and will execute. A macro
+    // run rewrites the job's fin, fout, dimensions and slice set between two
+    // showings, so the dialog keeps its own copy and puts it back into the
+    // job whenever it is shown: what it executes is what it shows.
+    struct Choice {
+        std::string fin;
+        std::string fout;
+        int lx = 0;
+        int ly = 0;
+        int nc = 0;
+        int first = 1;
+        int cfht = 0;
+        int inputLx = 0;
+        int inputLy = 0;
+        int inputLz = 0;
+        int rawDims = 0;
+        SliceList slices;
+        // The existing output the user agreed to replace, until the next execution.
+        std::string overwriteAgreed;
+    };
+
+    void KeepChoice();
+    void RestoreChoice();
+    // Asks before an existing output is replaced; false when the answer is
+    // "&No" (the output name is then emptied).
+    [[nodiscard]] bool OverwriteAgreed(const std::string& output);
     void RequestRawDimensions();
+
+    Choice choice_;
 
     QGroupBox* inputBox_;
     QGroupBox* outputBox_;

@@ -15,7 +15,9 @@
 namespace kvw::ui {
 
 void GuiFrontend::ShowProgressWindow() {
-    windows_.executing->SetReport({});
+    // Every job starts from an empty window: a job that fails before its
+    // first figure must not show the previous one's.
+    windows_.executing->ClearForNewJob();
     ShowModeless(*windows_.executing);
 }
 

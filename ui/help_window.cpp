@@ -7,6 +7,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTextBrowser>
 #include <QVBoxLayout>
 
 #include "ui/dialog_host.h"
@@ -52,6 +53,12 @@ HelpWindow::HelpWindow(Windows& windows) : KvwDialog(windows, "THelp", "Help", {
     connect(quit, &QPushButton::clicked, this, &QDialog::accept);
     connect(print, &QPushButton::clicked, this, &HelpWindow::PrintHelp);
     connect(html, &QPushButton::clicked, this, &HelpWindow::OpenHtmlHelp);
+
+    viewer_ = new QTextBrowser(this);
+    viewer_->setObjectName("HelpViewer");
+    viewer_->setWindowFlag(Qt::Window);
+    viewer_->setWindowTitle("KVwFT  HTML help");
+    viewer_->hide();
 }
 
 void HelpWindow::FormShow() {
@@ -83,10 +90,13 @@ QUrl HelpWindow::HtmlHelpUrl() {
     return {};
 }
 
-// A help file that cannot be found or opened is not reported.
+// A help file that cannot be found is not reported.
 void HelpWindow::OpenHtmlHelp() {
     const QUrl url = HtmlHelpUrl();
-    if (!url.isEmpty()) (void)Host().OpenUrl(url);
+    if (url.isEmpty() || Host().OpenUrl(url)) return;
+    viewer_->setSource(url);
+    viewer_->resize(windows_.main->ScaledSize(DesignSize().width(), DesignSize().height(), false));
+    ShowModeless(*viewer_);
 }
 
 }  // namespace kvw::ui

@@ -6,6 +6,7 @@
 
 class QPlainTextEdit;
 class QTabWidget;
+class QTextBrowser;
 
 namespace kvw::ui {
 
@@ -33,6 +34,9 @@ private:
     QPlainTextEdit* macros_;
     QPlainTextEdit* formats_;
     QPlainTextEdit* versions_;
+    // The program's own viewer of the HTML help, for a desktop that cannot
+    // open the page (no browser installed).
+    QTextBrowser* viewer_;
 };
 
 }  // namespace kvw::ui

@@ -11,7 +11,8 @@ KvwDialog::KvwDialog(Windows& windows, const QString& objectName, const QString&
 }
 
 QSize KvwDialog::ShownSize() const {
-    return windows_.main->ScaledSize(designSize_.width(), designSize_.height(), false);
+    const QSize designed = windows_.main->ScaledSize(designSize_.width(), designSize_.height(), false);
+    return FittedSize(windows_.main->Scaling(), designed, sizeHint());
 }
 
 void KvwDialog::showEvent(QShowEvent* event) {

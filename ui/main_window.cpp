@@ -11,10 +11,15 @@
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 #include "command/macro_runner.h"
 #include "command/remembered_directory.h"
@@ -42,6 +47,8 @@ constexpr int kScaledDesignWidth = 790;
 constexpr int kScaledDesignHeight = 587;
 constexpr float kScaleStep = 1.23f;
 constexpr float kScaleStepInverse = 0.81300813008130081f;
+// Below this the list columns of the smallest font are no longer legible.
+constexpr float kSmallestReadablePoints = 6.0f;
 
 QLabel* RedText(QWidget* parent, const QString& text) {
     QLabel* label = MakeLabel(parent, text);
@@ -57,11 +64,29 @@ void SmallerFont(QWidget* widget) {
     widget->setFont(font);
 }
 
+// A type list as wide as its longest item at its current font, so that no
+// column is cut, and as high as its items up to a screenful of them.
+class TypeListWidget final : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+    [[nodiscard]] QSize minimumSizeHint() const override { return {ContentWidth(), RowsHeight(4)}; }
+    [[nodiscard]] QSize sizeHint() const override { return {ContentWidth(), RowsHeight(std::min(count(), 14))}; }
+
+private:
+    [[nodiscard]] int ContentWidth() const {
+        return sizeHintForColumn(0) + 2 * frameWidth() + verticalScrollBar()->sizeHint().width() + 4;
+    }
+    [[nodiscard]] int RowsHeight(int rows) const {
+        return std::max(1, rows) * std::max(1, sizeHintForRow(0)) + 2 * frameWidth();
+    }
+};
+
 QListWidget* TypeListBox(QWidget* parent, std::string_view name, const TypeList& list) {
-    auto* box = new QListWidget(parent);
+    auto* box = new TypeListWidget(parent);
     box->setObjectName(Q(name));
     UseFixedPitch(box);
-    box->setMinimumHeight(box->fontMetrics().lineSpacing() * 4);
+    box->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     for (std::string_view item : list.items) box->addItem(Q(item));
     return box;
 }
@@ -82,7 +107,21 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
     setWindowTitle("KVwFT");
     windows_.context = &context_;
 
-    auto* layout = new QVBoxLayout(this);
+    // Everything sits in a scroll area: on a screen smaller than the window's
+    // contents, scroll bars reach the rest.
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName("MainScrollArea");
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls
+    outer->addWidget(scrollArea_);
+    content_ = new QWidget(scrollArea_);
+    content_->setObjectName("MainContent");
+    scrollArea_->setWidget(content_);
+
+    auto* layout = new QVBoxLayout(content_);
     layout->setContentsMargins(4, 2, 4, 4);
     layout->setSpacing(2);
     auto* top = new QHBoxLayout;
@@ -110,10 +149,11 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
 
     pages_ = new QTabWidget(this);
     pages_->setObjectName("Onglets");
-    // Eight captions in a window of 642 pixels: a compact tab bar keeps most
-    // of them in view (the bar scrolls for the others).
+    // Every caption stays in view: the window is as wide as its tab bar.
     SmallerFont(pages_->tabBar());
     pages_->tabBar()->setStyleSheet("QTabBar::tab { padding: 3px 4px; }");
+    pages_->tabBar()->setUsesScrollButtons(false);
+    pages_->tabBar()->setElideMode(Qt::ElideNone);
     pages_->addTab(BuildPresentationPage(), "Presentation");
     for (int k = 0; k < kConversionPageCount; ++k) {
         const auto kind = static_cast<ConversionKind>(k);
@@ -151,6 +191,8 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
     bottom->addWidget(quit);
     layout->addLayout(bottom);
 
+    enlarge_ = enlarge;
+    reduce_ = reduce;
     connect(enlarge, &QToolButton::clicked, this, &MainWindow::Enlarge);
     connect(reduce, &QToolButton::clicked, this, &MainWindow::Reduce);
     connect(about, &QPushButton::clicked, this, [this] { (void)windows_.host->Exec(*windows_.about); });
@@ -284,17 +326,64 @@ QSize MainWindow::ScaledSize(int designWidth, int designHeight, bool applyScale)
     return kvw::ui::ScaledSize(scaling_, designWidth, designHeight, applyScale);
 }
 
+QSize MainWindow::ContentsSize() const {
+    // The scroll area's own frame and bars are not counted: at this size the
+    // contents fit and no bar shows.
+    return content_->sizeHint().expandedTo(content_->minimumSizeHint());
+}
+
+QSize MainWindow::SizeAtScale(float scale) const {
+    return {static_cast<int>(std::lround(startSize_.width() * static_cast<double>(scale))),
+            static_cast<int>(std::lround(startSize_.height() * static_cast<double>(scale)))};
+}
+
+void MainWindow::ScaleFonts(float scale) {
+    if (baseFonts_.empty()) {
+        // The fonts as built, the window's own and each one set on a widget.
+        baseFonts_.emplace_back(this, font());
+        for (QWidget* w : findChildren<QWidget*>()) {
+            if (w->testAttribute(Qt::WA_SetFont)) baseFonts_.emplace_back(w, w->font());
+        }
+    }
+    for (const auto& [widget, base] : baseFonts_) {
+        if (widget == nullptr || base.pointSizeF() <= 0) continue;
+        QFont scaled = base;
+        scaled.setPointSizeF(base.pointSizeF() * static_cast<double>(scale));
+        widget->setFont(scaled);
+    }
+}
+
+float MainWindow::SmallestPointSize() const {
+    double smallest = font().pointSizeF();
+    for (const auto& [widget, base] : baseFonts_) {
+        if (base.pointSizeF() > 0) smallest = std::min(smallest, base.pointSizeF());
+    }
+    return static_cast<float>(smallest);
+}
+
 void MainWindow::ApplyWindowScale() {
-    resize(ScaledSize(kScaledDesignWidth, kScaledDesignHeight, true));
+    ScaleFonts(scaling_.windowScale);
+    if (startSize_.isEmpty()) {
+        resize(ScaledSize(kScaledDesignWidth, kScaledDesignHeight, true));
+    } else {
+        resize(ClampedToScreen(scaling_, SizeAtScale(scaling_.windowScale)));
+    }
     scaleLabel_->setText(QString::asprintf("%4.2f", static_cast<double>(scaling_.windowScale)));
+    // The range ends where the window would no longer grow (the screen) and
+    // where the smallest text would fall under a readable size.
+    const QSize larger = SizeAtScale(scaling_.windowScale * kScaleStep);
+    enlarge_->setEnabled(startSize_.isEmpty() || larger == ClampedToScreen(scaling_, larger));
+    reduce_->setEnabled(SmallestPointSize() * scaling_.windowScale * kScaleStepInverse >= kSmallestReadablePoints);
 }
 
 void MainWindow::Enlarge() {
+    if (!enlarge_->isEnabled()) return;
     scaling_.windowScale *= kScaleStep;
     ApplyWindowScale();
 }
 
 void MainWindow::Reduce() {
+    if (!reduce_->isEnabled()) return;
     scaling_.windowScale *= kScaleStepInverse;
     ApplyWindowScale();
 }
@@ -313,7 +402,12 @@ void MainWindow::FirstShow() {
         (void)windows_.host->Exec(check);
         if (check.QuitFlag() == 1) windows_.host->Quit();
     }
-    resize(ScaledSize(kDesignWidth, kDesignHeight, false));
+    // The design's proportions, grown until the contents fit at the current
+    // font; the window scale counts from this size.
+    scaling_.windowScale = 1.0f;
+    ScaleFonts(1.0f);
+    startSize_ = FittedSize(scaling_, ScaledSize(kDesignWidth, kDesignHeight, false), ContentsSize());
+    ApplyWindowScale();
     conversionKind_ = -1;
     dumpPage_->HideUntilOpened();
     editA_->setText("1.0");

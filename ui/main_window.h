@@ -1,10 +1,13 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "engine/context.h"
 #include "ui/gui_frontend.h"
@@ -16,7 +19,9 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPlainTextEdit;
+class QScrollArea;
 class QTabWidget;
+class QToolButton;
 
 namespace kvw::ui {
 
@@ -68,6 +73,11 @@ private:
     QWidget* BuildFileParametersPage();
     QWidget* BuildMacrosPage();
     void FirstShow();
+    [[nodiscard]] QSize ContentsSize() const;
+    [[nodiscard]] QSize SizeAtScale(float scale) const;
+    // Every font of the window at `scale` times its size as built.
+    void ScaleFonts(float scale);
+    [[nodiscard]] float SmallestPointSize() const;
 
     Windows& windows_;
     GuiFrontend frontend_;
@@ -77,7 +87,11 @@ private:
     WindowScaling scaling_;
     int conversionKind_ = -1;  // no conversion chosen yet
     bool shown_ = false;
+    QSize startSize_;  // the size at window scale 1.00, from the contents
+    std::vector<std::pair<QPointer<QWidget>, QFont>> baseFonts_;
 
+    QScrollArea* scrollArea_;
+    QWidget* content_;
     QTabWidget* pages_;
     std::array<QListWidget*, 4> inputLists_{};
     std::array<QListWidget*, 4> outputLists_{};
@@ -89,6 +103,8 @@ private:
     QWidget* aboutButton_;
     QWidget* helpButton_;
     QLabel* scaleLabel_;
+    QToolButton* enlarge_;
+    QToolButton* reduce_;
     QLabel* ppiLabel_;
 };
 

@@ -5,8 +5,11 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableWidget>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "engine/context.h"
 #include "ui/text_parsing.h"
@@ -47,9 +50,14 @@ ModifyDialog::ModifyDialog(Windows& windows) : KvwDialog(windows, "TModify", "KV
     grid_->setHorizontalHeaderLabels({"#", "Value (float)"});
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(18);
-    grid_->setColumnWidth(0, 64);
-    grid_->setColumnWidth(1, 158);
     UseFixedPitch(grid_);
+    // The value column is never narrower than its heading at the grid's font.
+    QHeaderView* header = grid_->horizontalHeader();
+    grid_->setColumnWidth(0, 64);
+    grid_->setColumnWidth(1, std::max(158, header->sectionSizeHint(1)));
+    header->setStretchLastSection(true);
+    grid_->setMinimumWidth(grid_->columnWidth(0) + grid_->columnWidth(1) + 2 * grid_->frameWidth() +
+                           grid_->verticalScrollBar()->sizeHint().width());
     layout->addWidget(grid_, 1);
 
     connect(save, &QPushButton::clicked, this, [this] { Answer(kSave); });

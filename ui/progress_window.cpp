@@ -66,7 +66,10 @@ ProgressWindow::ProgressWindow(Windows& windows)
 
     auto* bars = new QGridLayout;
     bars->addWidget(MakeLabel(this, "Done"), 0, 0);
-    bars->addWidget(label(ProgressField::kDonePercent, "DonePercent"), 1, 0);
+    percent1_ = MakeLabel(this, {}, "DonePercent");
+    percent2_ = MakeLabel(this, {}, "DonePercent2");
+    bars->addWidget(percent1_, 1, 0);
+    bars->addWidget(percent2_, 2, 0);
     bar1_ = new QProgressBar(this);
     bar1_->setObjectName("ProgressBar1");
     bar2_ = new QProgressBar(this);
@@ -76,8 +79,8 @@ ProgressWindow::ProgressWindow(Windows& windows)
         bar->setValue(0);
         bar->setTextVisible(false);
     }
-    bars->addWidget(bar1_, 0, 1);
-    bars->addWidget(bar2_, 1, 1);
+    bars->addWidget(bar1_, 1, 1);
+    bars->addWidget(bar2_, 2, 1);
     bars->setColumnStretch(1, 1);
     layout->addLayout(bars);
 
@@ -114,17 +117,45 @@ void ProgressWindow::SetReport(const QString& text) {
     report_->setVisible(!text.isEmpty());
 }
 
-void ProgressWindow::SetText(ProgressField field, std::string_view text) { labels_.at(field)->setText(Q(text)); }
+void ProgressWindow::SetText(ProgressField field, std::string_view text) {
+    if (field == ProgressField::kDonePercent) {
+        (lastBar_ == 2 ? percent2_ : percent1_)->setText(Q(text));
+        return;
+    }
+    labels_.at(field)->setText(Q(text));
+}
 
-QString ProgressWindow::Text(ProgressField field) const { return labels_.at(field)->text(); }
+QString ProgressWindow::Text(ProgressField field) const {
+    if (field == ProgressField::kDonePercent) return (lastBar_ == 2 ? percent2_ : percent1_)->text();
+    return labels_.at(field)->text();
+}
 
-void ProgressWindow::SetBar(int bar, int percent) { (bar == 2 ? bar2_ : bar1_)->setValue(percent); }
+void ProgressWindow::SetBar(int bar, int percent) {
+    lastBar_ = bar == 2 ? 2 : 1;
+    (lastBar_ == 2 ? bar2_ : bar1_)->setValue(percent);
+}
+
+void ProgressWindow::ClearForNewJob() {
+    // The times, the status and its colour are set by the core before it shows the window.
+    for (ProgressField field : {ProgressField::kInputFile, ProgressField::kOutputFile, ProgressField::kTranslationType,
+                                ProgressField::kDimensions, ProgressField::kMacroCommand, ProgressField::kDoneLines,
+                                ProgressField::kDoneChannels}) {
+        labels_.at(field)->clear();
+    }
+    for (QProgressBar* bar : {bar1_, bar2_}) bar->setValue(0);
+    for (QLabel* percent : {percent1_, percent2_}) percent->setText("0%");
+    lastBar_ = 1;
+    SetReport({});
+}
 
 void ProgressWindow::SetControlVisible(ProgressControl control, bool visible) {
     switch (control) {
         case ProgressControl::kOkButton: ok_->setVisible(visible); break;
         case ProgressControl::kAbortButton: abort_->setVisible(visible); break;
-        case ProgressControl::kSecondBar: bar2_->setVisible(visible); break;
+        case ProgressControl::kSecondBar:
+            bar2_->setVisible(visible);
+            percent2_->setVisible(visible);
+            break;
     }
 }
 

@@ -28,6 +28,8 @@ public:
     // The counts of a completed conversion under the status line; an empty
     // text hides the line again.
     void SetReport(const QString& text);
+    // Empties what a previous job left: names, dimensions, counters, bars.
+    void ClearForNewJob();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -39,6 +41,11 @@ private:
     std::map<ProgressField, QLabel*> labels_;
     QProgressBar* bar1_;
     QProgressBar* bar2_;
+    // Each bar has its percentage beside it; the "Done" text the core sends
+    // belongs to the bar it moved last.
+    QLabel* percent1_;
+    QLabel* percent2_;
+    int lastBar_ = 1;
     QPushButton* ok_;
     QPushButton* abort_;
     QLabel* report_;

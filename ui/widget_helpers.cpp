@@ -69,10 +69,29 @@ void ShowModeless(QWidget& window) {
     window.raise();
 }
 
-void UseFixedPitch(QWidget* widget) {
+QFont FixedPitchFont() {
+    constexpr int kPointSize = 8;
+    auto fixed = [](const QFont& font) { return QFontInfo(font).fixedPitch(); };
+    // The desktop's fixed font is not always fixed-pitch: with some font sets
+    // installed, fontconfig answers "monospace" with a proportional face, and
+    // the list columns no longer line up. Each candidate is checked.
     QFont font = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    font.setPointSize(8);
-    widget->setFont(font);
+    font.setPointSize(kPointSize);
+    if (fixed(font)) return font;
+    for (const char* family : {"DejaVu Sans Mono", "Liberation Mono", "Noto Mono", "Noto Sans Mono",
+                               "Nimbus Mono PS", "Courier New", "FreeMono", "Courier"}) {
+        QFont candidate(QString::fromLatin1(family), kPointSize);
+        candidate.setStyleHint(QFont::TypeWriter);
+        if (fixed(candidate)) return candidate;
+    }
+    for (const QString& family : QFontDatabase::families()) {
+        if (!QFontDatabase::isFixedPitch(family)) continue;
+        QFont candidate(family, kPointSize);
+        if (fixed(candidate)) return candidate;
+    }
+    return font;  // no fixed-pitch face at all: the columns are approximate
 }
+
+void UseFixedPitch(QWidget* widget) { widget->setFont(FixedPitchFont()); }
 
 }  // namespace kvw::ui

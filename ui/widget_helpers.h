@@ -33,7 +33,9 @@ void SetBackground(QWidget* widget, const QColor& background, const QColor& text
 // input from it (the progress window's Abort button included).
 void ShowModeless(QWidget& window);
 
-// The font of the list boxes, the grids and the listings.
+// The font of the list boxes, the grids and the listings: the desktop's fixed
+// font if it really is fixed-pitch, else the first fixed-pitch face found.
+[[nodiscard]] QFont FixedPitchFont();
 void UseFixedPitch(QWidget* widget);
 
 // Finds a child by objectName, asserting in debug builds that it exists.

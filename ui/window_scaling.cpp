@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <cmath>
 
 namespace kvw::ui {
@@ -35,12 +36,26 @@ QSize ScaledSize(const WindowScaling& scaling, int designWidth, int designHeight
         if (!(v > -1e9f)) return -1000000000;
         return static_cast<int>(v);
     };
-    int width = truncated(scaling.screenPpiFactor * s * static_cast<float>(designWidth)) + 5;
-    int height = truncated(scaling.screenPpiFactor * s * static_cast<float>(designHeight)) + 8;
+    const int width = truncated(scaling.screenPpiFactor * s * static_cast<float>(designWidth)) + 5;
+    const int height = truncated(scaling.screenPpiFactor * s * static_cast<float>(designHeight)) + 8;
+    return ClampedToScreen(scaling, {width, height});
+}
+
+QSize ClampedToScreen(const WindowScaling& scaling, QSize size) {
+    int width = size.width();
+    int height = size.height();
     if (width > scaling.screenWidth) width = scaling.screenWidth;
     const float heightLimit = 0.95f * static_cast<float>(scaling.screenHeight);
     if (static_cast<float>(height) > heightLimit) height = static_cast<int>(heightLimit);
     return {width, height};
+}
+
+QSize FittedSize(const WindowScaling& scaling, QSize designed, QSize needed) {
+    if (designed.isEmpty()) return ClampedToScreen(scaling, needed);
+    const double growth = std::max({1.0, static_cast<double>(needed.width()) / designed.width(),
+                                    static_cast<double>(needed.height()) / designed.height()});
+    return ClampedToScreen(scaling, {static_cast<int>(std::ceil(designed.width() * growth)),
+                                     static_cast<int>(std::ceil(designed.height() * growth))});
 }
 
 int ScaledLength(const WindowScaling& scaling, double designLength) {

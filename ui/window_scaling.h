@@ -30,6 +30,14 @@ struct WindowScaling {
 // frame, clamped to the screen width and to 95% of its height.
 [[nodiscard]] QSize ScaledSize(const WindowScaling& scaling, int designWidth, int designHeight, bool applyScale);
 
+// The size `designed` grown in its own proportions until it holds `needed`
+// (a layout's size hint at the current font), then clamped to the screen as
+// ScaledSize clamps. A window whose contents need less keeps its design size.
+[[nodiscard]] QSize FittedSize(const WindowScaling& scaling, QSize designed, QSize needed);
+
+// A size clamped to the screen width and to 95% of its height.
+[[nodiscard]] QSize ClampedToScreen(const WindowScaling& scaling, QSize size);
+
 // A length of the design drawn at the screen's pixels per inch.
 [[nodiscard]] int ScaledLength(const WindowScaling& scaling, double designLength);
 

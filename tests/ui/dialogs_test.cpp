@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QTextBrowser>
 #include <QtTest>
 
 #include <filesystem>
@@ -30,6 +31,7 @@ private Q_SLOTS:
     void progressWindowButtons();
     void helpWindowPages();
     void htmlHelpOpensWithTheDesktop();
+    void htmlHelpFallsBackOnTheProgramsViewer();
 };
 
 void DialogsTest::messageDialogTexts_data() {
@@ -199,6 +201,28 @@ void DialogsTest::htmlHelpOpensWithTheDesktop() {
     QDir::setCurrent(saved);
     QCOMPARE(p.host.urls.size(), std::size_t{1});
     QCOMPARE(p.host.urls[0].toLocalFile().toStdString(), std::filesystem::canonical(dir.Path("help/kvwft.htm")).string());
+    QVERIFY(!Find<QTextBrowser>(p.w.help, "HelpViewer")->isVisible());
+}
+
+void DialogsTest::htmlHelpFallsBackOnTheProgramsViewer() {
+    TempDir dir;
+    const QString saved = QDir::currentPath();
+    QDir::setCurrent(QString::fromStdString(dir.Root().string()));
+    std::filesystem::create_directory(dir.Path("help"));
+    kvw::test::WriteBytes(dir.Path("help/kvwft.htm"),
+                          "<html><head><title>KVwFT help</title></head><body><p>Translating cubes</p></body></html>");
+    Program p;
+    p.host.desktopOpensUrls = false;  // no browser on this desktop
+    p.app.Start();
+    p.host.Answer("THelp", [](QDialog& help) { QVERIFY(Click(help, "HtmlHelpButton")); });
+    QVERIFY(Click(*p.w.main, "HelpButton"));
+    QDir::setCurrent(saved);
+    QCOMPARE(p.host.urls.size(), std::size_t{1});
+    auto* viewer = Find<QTextBrowser>(p.w.help, "HelpViewer");
+    QVERIFY(viewer->isVisible());
+    QVERIFY(viewer->isWindow());
+    QCOMPARE(viewer->documentTitle(), QString("KVwFT help"));
+    QVERIFY(viewer->toPlainText().contains("Translating cubes"));
 }
 
 int RunDialogsTest(int argc, char** argv) {

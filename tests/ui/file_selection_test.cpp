@@ -22,18 +22,6 @@ QString Q(const std::string& text) { return QString::fromStdString(text); }
 
 bool Exists(const std::string& name) { return std::filesystem::exists(name); }
 
-// Chooses the input and output of the file selection dialog by script and
-// presses "E&xecute Translation".
-void ChooseAndExecute(Program& p, const std::string& input, const std::string& output) {
-    p.host.Answer("TFileBox", [&p, input, output](QDialog& box) {
-        p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
-        p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
-    });
-}
-
 void SelectTypes(Program& p, const char* page, int inputRow, int outputRow) {
     const QString name(page);
     Find<QListWidget>(p.w.main, qPrintable("ListBox_" + name + "_input"))->setCurrentRow(inputRow);

@@ -1,7 +1,12 @@
 #include <QGroupBox>
 #include <QLabel>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTabBar>
+#include <QTableWidget>
 #include <QTabWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -17,6 +22,45 @@
 #include "ui_tests.h"
 
 namespace kvw::ui::test {
+namespace {
+
+// What `window` shows cut at its present size: each label, button, group
+// caption, tab, list item and grid heading compared with its size hint.
+QStringList CutTexts(const QWidget* window) {
+    QStringList cut;
+    auto check = [&cut](bool fits, const QWidget* w, const QString& text) {
+        if (!fits) cut << QString("%1 '%2' (%3x%4)").arg(w->objectName(), text).arg(w->width()).arg(w->height());
+    };
+    for (const QWidget* w : window->findChildren<QWidget*>()) {
+        if (!w->isVisibleTo(window)) continue;
+        if (const auto* label = qobject_cast<const QLabel*>(w); label != nullptr && !label->text().isEmpty()) {
+            if (label->wordWrap()) {
+                check(label->height() >= label->heightForWidth(label->width()), w, label->text());
+            } else {
+                check(label->width() >= label->sizeHint().width(), w, label->text());
+            }
+        } else if (const auto* button = qobject_cast<const QAbstractButton*>(w)) {
+            check(button->width() >= button->sizeHint().width(), w, button->text());
+        } else if (const auto* group = qobject_cast<const QGroupBox*>(w)) {
+            check(group->width() >= group->minimumSizeHint().width(), w, group->title());
+        } else if (const auto* tabs = qobject_cast<const QTabBar*>(w)) {
+            for (int i = 0; i < tabs->count(); ++i) {
+                check(tabs->rect().contains(tabs->tabRect(i)), w, tabs->tabText(i));
+            }
+        } else if (const auto* list = qobject_cast<const QListWidget*>(w)) {
+            check(list->viewport()->width() >= list->sizeHintForColumn(0), w, "items");
+        } else if (const auto* grid = qobject_cast<const QTableWidget*>(w)) {
+            const QHeaderView* header = grid->horizontalHeader();
+            for (int c = 0; c < grid->columnCount(); ++c) {
+                check(header->sectionSize(c) >= header->sectionSizeHint(c), w,
+                      grid->horizontalHeaderItem(c) != nullptr ? grid->horizontalHeaderItem(c)->text() : "");
+            }
+        }
+    }
+    return cut;
+}
+
+}  // namespace
 
 class MainWindowTest : public QObject {
     Q_OBJECT
@@ -37,6 +81,8 @@ private Q_SLOTS:
     void screenCheck();
     void screenCheckQuitEndsTheProgram();
     void buttonsOfTheMainWindow();
+    void windowsHoldTheirTextsAtScaleOne();
+    void smallScreenScrollsTheContents();
 };
 
 void MainWindowTest::windowsAreCreatedOnceInTheirOrder() {
@@ -206,7 +252,9 @@ void MainWindowTest::firstShowSetsDefaultsAndRestoresTheDirectory() {
     QCOMPARE(p.job().b, 0.0f);
     QCOMPARE(p.w.main->SelectedConversionKind(), -1);
     QCOMPARE(p.context().lastDirectory, dir.Root().string());
-    QCOMPARE(p.w.main->size(), QSize(642, 472));
+    // At least the design size; more where the contents need it.
+    QVERIFY(p.w.main->width() >= 642);
+    QVERIFY(p.w.main->height() >= 472);
     QVERIFY(p.host.shown.empty());  // 96 ppi and wide enough: no screen warning
     for (const char* name : {"ValuesBox", "FileNameBox", "CoordinatesBox", "DimensionsBox"}) {
         QVERIFY2(Find<QWidget>(p.w.main, name)->isHidden(), name);
@@ -252,19 +300,53 @@ void MainWindowTest::scaledSizeFigures() {
 }
 
 void MainWindowTest::scaleButtonsResizeTheWindow() {
-    Program p({1280, 1024, 96});
+    const ScreenMetrics screen{1920, 1200, 96};
+    Program p(screen);
     p.app.Start();
-    QVERIFY(Click(*p.w.main, "SpeedButton3"));
-    QCOMPARE(Find<QLabel>(p.w.main, "ScaleLabel")->text(), QString("1.23"));
-    QCOMPARE(p.w.main->size(), QSize(976, 730));
-    QVERIFY(Click(*p.w.main, "SpeedButton4"));
-    QCOMPARE(Find<QLabel>(p.w.main, "ScaleLabel")->text(), QString("1.00"));
-    QCOMPARE(p.w.main->size(), QSize(795, 595));
+    const QSize start = p.w.main->size();
+    auto* label = Find<QLabel>(p.w.main, "ScaleLabel");
+    auto* list = Find<QListWidget>(p.w.main, "ListBox_3D3D_input");
+    auto* enlarge = Find<QToolButton>(p.w.main, "SpeedButton3");
+    auto* reduce = Find<QToolButton>(p.w.main, "SpeedButton4");
+    const double listPoints = list->font().pointSizeF();
+    const double windowPoints = p.w.main->font().pointSizeF();
+    // The label states the factor the window and its texts have, from start-up.
+    auto scaledAsLabelled = [&] {
+        const double scale = label->text().toDouble();
+        const double tolerance = 0.006 * scale;
+        return std::abs(p.w.main->width() / static_cast<double>(start.width()) - scale) <= tolerance &&
+               std::abs(p.w.main->height() / static_cast<double>(start.height()) - scale) <= tolerance &&
+               std::abs(list->font().pointSizeF() / listPoints - scale) <= tolerance &&
+               std::abs(p.w.main->font().pointSizeF() / windowPoints - scale) <= tolerance;
+    };
 
-    Program small({800, 600, 96});
-    small.app.Start();
-    QVERIFY(Click(*small.w.main, "SpeedButton3"));
-    QCOMPARE(small.w.main->size(), QSize(800, 570));
+    QVERIFY(Click(*p.w.main, "SpeedButton3"));
+    QCOMPARE(label->text(), QString("1.23"));
+    QVERIFY(scaledAsLabelled());
+    QVERIFY(Click(*p.w.main, "SpeedButton4"));
+    QCOMPARE(label->text(), QString("1.00"));
+    QCOMPARE(p.w.main->size(), start);
+    QCOMPARE(list->font().pointSizeF(), listPoints);
+
+    // Up to the screen: the last step still grows the window as much as it says.
+    int steps = 0;
+    while (enlarge->isEnabled() && steps < 30) {
+        QVERIFY(Click(*p.w.main, "SpeedButton3"));
+        ++steps;
+        QVERIFY2(scaledAsLabelled(), qPrintable(label->text()));
+    }
+    QVERIFY(steps > 0 && steps < 30);
+    QVERIFY(p.w.main->width() <= screen.width);
+    QVERIFY(p.w.main->height() <= screen.height * 95 / 100);
+    // Down to the smallest readable text.
+    while (reduce->isEnabled() && steps > -30) {
+        QVERIFY(Click(*p.w.main, "SpeedButton4"));
+        --steps;
+        QVERIFY2(scaledAsLabelled(), qPrintable(label->text()));
+    }
+    QVERIFY(steps < 0 && steps > -30);
+    QVERIFY(label->text().toDouble() < 1.0);
+    QVERIFY(list->font().pointSizeF() >= 6.0);
 }
 
 void MainWindowTest::screenCheck_data() {
@@ -343,6 +425,48 @@ void MainWindowTest::buttonsOfTheMainWindow() {
     QVERIFY(Click(*p.w.main, "QuitButton"));
     QCOMPARE(p.host.quits, 1);
     QCOMPARE(p.job().stopRequested, 1);
+}
+
+void MainWindowTest::windowsHoldTheirTextsAtScaleOne() {
+    Program p({1280, 1024, 96});
+    p.app.Start();
+    p.w.main->show();
+    QCOMPARE(Find<QLabel>(p.w.main, "ScaleLabel")->text(), QString("1.00"));
+    auto* pages = Find<QTabWidget>(p.w.main, "Onglets");
+    for (int i = 0; i < pages->count(); ++i) {
+        pages->setCurrentIndex(i);
+        QApplication::processEvents();
+        const QStringList cut = CutTexts(p.w.main);
+        QVERIFY2(cut.isEmpty(), qPrintable(pages->tabText(i) + ": " + cut.join("; ")));
+    }
+    // The window keeps the proportions of its design size (642 x 472 at 96 ppi).
+    const QSize size = p.w.main->size();
+    QVERIFY2(std::abs(size.width() * 472 - size.height() * 642) <= 642,
+             qPrintable(QString("%1x%2").arg(size.width()).arg(size.height())));
+
+    for (QWidget* window : p.w.InCreationOrder()) {
+        if (window == p.w.main) continue;
+        window->show();
+        QApplication::processEvents();
+        const QStringList cut = CutTexts(window);
+        window->hide();
+        QVERIFY2(cut.isEmpty(), qPrintable(window->objectName() + ": " + cut.join("; ")));
+    }
+}
+
+void MainWindowTest::smallScreenScrollsTheContents() {
+    // A screen lower than the contents can be squeezed to.
+    Program p({640, 320, 96});
+    p.app.Start();
+    p.w.main->show();
+    QApplication::processEvents();
+    QVERIFY(p.w.main->width() <= 640);
+    QVERIFY(p.w.main->height() <= 304);
+    auto* area = Find<QScrollArea>(p.w.main, "MainScrollArea");
+    const QSize needed = area->widget()->minimumSizeHint();
+    QVERIFY(needed.height() > area->viewport()->height());  // the contents do not fit...
+    QVERIFY(area->verticalScrollBar()->isVisible());        // ...and a bar reaches the rest
+    QVERIFY(area->widget()->height() >= needed.height());
 }
 
 int RunMainWindowTest(int argc, char** argv) {

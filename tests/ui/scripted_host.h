@@ -69,7 +69,7 @@ public:
     }
     bool OpenUrl(const QUrl& url) override {
         urls.push_back(url);
-        return true;
+        return desktopOpensUrls;
     }
     void Quit() override { ++quits; }
 
@@ -89,6 +89,7 @@ public:
     std::vector<FileDialogRequest> saveRequests;
     std::vector<std::vector<PrintDocument>> printed;
     std::vector<QUrl> urls;
+    bool desktopOpensUrls = true;  // false: a desktop without a browser
     int quits = 0;
 
 private:

@@ -125,6 +125,18 @@ inline bool RunCommand(const std::string& command) {
     return outcome.converted && outcome.engineResult == EngineResult::kCompleted && frontend.dialogs.empty();
 }
 
+// Chooses the input and output of the file selection dialog by script and
+// presses "E&xecute Translation", at the dialog's next showing.
+inline void ChooseAndExecute(Program& p, const std::string& input, const std::string& output) {
+    p.host.Answer("TFileBox", [&p, input, output](QDialog& box) {
+        p.host.AnswerOpen(QString::fromStdString(input));
+        QVERIFY(Click(box, "Button1"));
+        p.host.AnswerSave(QString::fromStdString(output));
+        QVERIFY(Click(box, "Button2"));
+        QVERIFY(Click(box, "BitBtn1"));
+    });
+}
+
 // 0, 1, 2, ... : every value different, so a transposition cannot pass unseen.
 inline std::vector<float> Ramp(std::size_t count, float scale = 1.0f) {
     std::vector<float> values(count);

@@ -11,6 +11,7 @@ int RunFileInformationTest(int argc, char** argv);
 int RunDumpPageTest(int argc, char** argv);
 int RunMacroPageTest(int argc, char** argv);
 int RunDialogsTest(int argc, char** argv);
+int RunChainedWindowsTest(int argc, char** argv);
 
 struct TestClass {
     const char* name;
@@ -25,6 +26,7 @@ inline constexpr TestClass kTestClasses[] = {
     {"DumpPageTest", RunDumpPageTest},
     {"MacroPageTest", RunMacroPageTest},
     {"DialogsTest", RunDialogsTest},
+    {"ChainedWindowsTest", RunChainedWindowsTest},
 };
 
 }  // namespace kvw::ui::test
