@@ -2,6 +2,7 @@
 #include <QMessageBox>
 
 #include <clocale>
+#include <csignal>
 #include <exception>
 
 #include "ui/application.h"
@@ -15,6 +16,9 @@ int main(int argc, char** argv) {
     // decimal comma they would write "2,000000" into DIZODIRU lines that the
     // decoder then reads as 2, and listings that differ from the files'.
     std::setlocale(LC_NUMERIC, "C");
+    // A file-size limit must end as a write failure of the job, shown and
+    // cleaned up, not kill the program with its outputs half written.
+    std::signal(SIGXFSZ, SIG_IGN);
     QApplication::setApplicationName("KORVAw File Translator");
     try {
         kvw::ui::QtDialogHost host;
