@@ -12,6 +12,7 @@
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
 #include "filesys/format_catalogue.h"
+#include "filesys/input_file.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -106,7 +107,7 @@ int OpenInput(Context& context) {
     context.frontend.RepaintProgress();
 
     if (IsRawInputCode(job.tin)) {
-        job.rawInputHandle.Reset(::open(job.fin.c_str(), O_RDONLY | O_CLOEXEC));
+        job.rawInputHandle = OpenExistingFile(job.fin, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
         if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen);
         job.commentText.clear();
         job.inputByChannels = InputByChannels(job.tin) ? 1 : 0;

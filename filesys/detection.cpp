@@ -1,6 +1,5 @@
 #include "filesys/detection.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "filesys/file_descriptor.h"
 #include "filesys/file_io.h"
 #include "filesys/file_names.h"
+#include "filesys/input_file.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 #include "filesys/zyn_format.h"
@@ -38,7 +38,13 @@ private:
     SlotRecord saved_;
 };
 
-bool IsLineCorruption(int status) { return status >= 171 && status <= 179; }
+// Failures that end the search with their own status instead of 293: a
+// corrupt line of an old parameter file, and a FITS file whose header cannot
+// describe its contents (an axis below 1, a data unit the file does not hold),
+// so that the user learns what is wrong with the file.
+bool EndsTheSearch(int status) {
+    return (status >= 171 && status <= 179) || status == kOpenDataShort || status == kFitsNot2DOr3D;
+}
 
 std::string UpperExtension(const std::string& name) {
     const std::size_t dot = FirstDotOfFileName(name);
@@ -126,7 +132,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     std::string name = MakeFileName(givenName);
     std::int64_t length = -1;
     {
-        FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor file = OpenExistingFile(name, FileAccess::kReadOnly);
         if (!file.IsOpen()) return kOpenCannotOpen;
         length = FileLength(file.Get());
         if (!file.Reset() || length < 1) return kFileTypeNoLength;
@@ -145,7 +151,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
         std::string comment;
         std::string queried = name;
         const int status = Get2DParameters(table, kind, p, comment, queried);
-        if (IsLineCorruption(status)) return status;
+        if (EndsTheSearch(status)) return status;
         if (status != kOk) return std::nullopt;
         info.lx = p.lx;
         info.ly = p.ly;
@@ -159,7 +165,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
         std::string comment;
         std::string queried = name;
         const int status = Get3DParameters(table, kind, p, comment, queried);
-        if (IsLineCorruption(status)) return status;
+        if (EndsTheSearch(status)) return status;
         if (status != kOk) return std::nullopt;
         info.lx = p.lx;
         info.ly = p.ly;
@@ -186,7 +192,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     if (!found && extension.empty()) {
         // Zyn files have no extension: their names end in ".".
         std::string header(kZynHeaderBytes, '\0');
-        FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        const FileDescriptor file = OpenExistingFile(name, FileAccess::kReadOnly);
         const ssize_t n = file.IsOpen() ? ::read(file.Get(), header.data(), header.size()) : -1;
         header.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         const ZynHeader zyn = ParseZynHeader(header);

@@ -19,10 +19,12 @@ struct FileTypeInfo {
     int swapped = 0;
 };
 
-// Identifies a data file by its extension and contents. Returns 0, 291 (slot 9
-// busy), 41 (cannot open), 292 (no length), 293 (not identified), or 171..179
-// when an old-format parameter file is corrupt. `info` keeps what a test that
-// found the file but failed its length check set.
+// Identifies a data file by its extension and contents, opening nothing but
+// regular files and those read-only. Returns 0, 291 (slot 9 busy), 41 (cannot
+// open, or not a regular file), 292 (no length), 293 (not identified), 171..179
+// when an old-format parameter file is corrupt, 48 or 182 when a FITS header
+// describes data that the file does not hold or an axis below 1. `info` keeps
+// what a test that found the file but failed its length check set.
 [[nodiscard]] int GetFileType(DataFileTable& table, const std::string& name, FileTypeInfo& info);
 
 // Image parameters, in and out: values passed in come back unchanged where the
