@@ -64,6 +64,7 @@ void PrintInformation(const FileInformation& info, std::ostream& out) {
         << "Nb dim: " << t.nbdim << '\n'
         << "Dimensions: " << info.dimensionsText << '\n';
     if (t.nbdim == 3) out << "3D order: " << info.orderName << '\n';
+    if (!info.orderFrom.empty()) out << "3D order from: " << info.orderFrom << '\n';
     out << "Comment: " << t.comment << '\n';
     if (!info.identification.empty()) out << "Identification: " << info.identification << '\n';
     for (const auto& p : info.parameters) out << p.name << ": " << ParameterText(p) << '\n';
@@ -76,6 +77,7 @@ void PrintInformationJson(const FileInformation& info, std::ostream& out) {
         << ", \"nbdim\": " << t.nbdim << ", \"dimensions\": " << JsonString(info.dimensionsText)
         << ", \"lx\": " << t.lx << ", \"ly\": " << t.ly << ", \"lz\": " << t.lz;
     if (t.nbdim == 3) out << ", \"order\": " << JsonString(info.orderName);
+    if (!info.orderFrom.empty()) out << ", \"order_from\": " << JsonString(info.orderFrom);
     out << ", \"comment\": " << JsonString(t.comment);
     if (!info.identification.empty()) out << ", \"identification\": " << JsonString(info.identification);
     out << ", \"parameters\": {";

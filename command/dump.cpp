@@ -19,7 +19,7 @@ std::size_t ValueCount(const DumpFile& file) { return static_cast<std::size_t>(f
 
 int Read(Context& context, const DumpFile& file, DumpPoint point, float* values) {
     if (file.nbdim == 2) return ReadLine2DNoBlank(context.table, 0, point.first - 1, file.lx, values, 1);
-    return ReadSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
+    return ReadSpectrum3DNoBlank(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
 }
 
 // (Re)opens the identified file in slot 0. Not reported.

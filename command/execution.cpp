@@ -178,6 +178,12 @@ int OpenJobFiles(Context& context) {
     ConversionJob& job = context.job;
     Status(context, "Opening and creating files 1");
     if (const int status = CloseAllFiles(context.table); status != kOk) return LibraryFailed(context, status);
+    // What an earlier command read or declared (a native block's id, vr1, xik,
+    // a byte order) must not reach this command's output.
+    for (const int slot : {kInputSlot, kOutputSlot}) {
+        ResetSlot(context.table, slot);
+        context.table.Slot(slot).swapped = 0;
+    }
     if (!job.defaultDirectory.empty()) {
         job.fin = job.defaultDirectory + "/" + job.fin;
         job.fout = job.defaultDirectory + "/" + job.fout;

@@ -108,6 +108,16 @@ int ReadNativeExtras(DataFileTable& table, FileInformation& info) {
 
 }  // namespace
 
+std::string OrderingEvidenceText(OrderingEvidence evidence) {
+    switch (evidence) {
+        case OrderingEvidence::kKeyword: return "KVORDER keyword";
+        case OrderingEvidence::kSpectralAxis: return "WCS spectral axis (CTYPE)";
+        case OrderingEvidence::kAxisLengths: return "axis lengths";
+        case OrderingEvidence::kNone: break;
+    }
+    return {};
+}
+
 std::string TypeName(int kind, int swapped) {
     if (kind == 0 && swapped == 1) return "KORVAw Unix (swapped)";
     return std::string(FileKindName(kind));
@@ -129,6 +139,7 @@ int InspectFile(DataFileTable& table, const std::string& name, FileInformation& 
     if (t.nbdim == 3) {
         std::snprintf(text, sizeof text, "X: %d   Y: %d   Z: %d", t.lx, t.ly, t.lz);
         info.orderName = t.byChannels != 0 ? "by channels" : "by spectra";
+        info.orderFrom = OrderingEvidenceText(t.orderingEvidence);
     } else {
         std::snprintf(text, sizeof text, "X: %d   Y: %d", t.lx, t.ly);
     }

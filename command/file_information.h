@@ -23,9 +23,14 @@ struct FileInformation {
     std::string typeName;        // "KORVAw PC", "KORVAw Unix (swapped)", "FITS 16 (integer)" ...
     std::string dimensionsText;  // "X: %d   Y: %d" or "X: %d   Y: %d   Z: %d"
     std::string orderName;       // "by spectra" / "by channels"; empty for images
+    std::string orderFrom;       // what decided a FITS cube's ordering; empty otherwise
     std::string identification;  // native files only
     std::vector<FileParameter> parameters;
 };
+
+// What decided a FITS cube's ordering, as the information shows it: "KVORDER
+// keyword", "WCS spectral axis (CTYPE)", "axis lengths"; empty for kNone.
+[[nodiscard]] std::string OrderingEvidenceText(OrderingEvidence evidence);
 
 // The type name the information dialog shows for an identified file.
 [[nodiscard]] std::string TypeName(int kind, int swapped);

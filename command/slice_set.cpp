@@ -61,7 +61,9 @@ PathParts SplitPath(std::string_view path) {
     if (lastSlash == 0) {
         // A file of the root directory keeps "/" as its directory; an empty one
         // would send it to the current directory instead.
-        parts.directory = "/";
+        // assign(1, '/') rather than = "/": GCC 12 at -O2 reports a false
+        // -Wrestrict overlap inside libstdc++ for the literal's copy.
+        parts.directory.assign(1, '/');
         nameStart = 1;
     } else if (lastSlash != std::string_view::npos) {
         parts.directory = path.substr(0, lastSlash);

@@ -236,6 +236,9 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                     const int status = frame.ReadRaw(job.rawInputHandle.Get(), job.tin, std::int64_t{y} * lx * lz, row);
                     if (status != kOk) return frame.Fail(status);
                 }
+                // The encoder takes the temporary file as it stands: a Zyn
+                // output is normalised on its way in.
+                if (zynOut) frame.Normalise(row);
                 for (int x = 0; x < lx; ++x) {
                     const float* spectrum = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(lz);
                     float* first = planes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(lx) + static_cast<std::size_t>(x);

@@ -25,7 +25,11 @@ TemporaryFile::TemporaryFile(const std::string& directory) {
     // Another run may hold the same hundredth's name: add a number instead of
     // deleting someone else's file.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        std::string path = stem + (attempt == 0 ? "" : "-" + std::to_string(attempt)) + ".tmp";
+        // Appended piece by piece: GCC 12 at -O2 misreads `"-" + std::to_string(n)`
+        // as an overlapping copy (-Wrestrict) inside libstdc++.
+        std::string path = stem;
+        if (attempt > 0) path.append("-").append(std::to_string(attempt));
+        path.append(".tmp");
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0) {
             path_ = std::move(path);

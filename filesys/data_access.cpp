@@ -124,6 +124,15 @@ void ClampToCube(const FileSlot& slot, int& x, int& y) {
 
 int DeleteDataFile(const std::string& name) { return RemoveFileIfPresent(name) ? kOk : -1; }
 
+int ReadSpectrum(DataFileTable& table, int slotNumber, int x, int y, int count, float* values, OldBlanks blanks) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.byChannels != 0) return kRead3DNotBySpectra;
+    ClampToCube(s, x, y);
+    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, blanks);
+}
+
 }  // namespace
 
 int Assign2D(DataFileTable& table, int slotNumber, int lx, int ly, const std::string& comment, const std::string& name) {
@@ -375,12 +384,11 @@ int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float
 }
 
 int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
-    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
-    table.currentSlot = slotNumber;
-    FileSlot& s = table.Slot(slotNumber);
-    if (s.byChannels != 0) return kRead3DNotBySpectra;
-    ClampToCube(s, x, y);
-    return ReadValues(s, SpectrumPosition(s, x, y), count, values, kRead3DCodes, OldBlanks::kKeep);
+    return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kMapToBlank);
+}
+
+int ReadSpectrum3DNoBlank(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
+    return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kKeep);
 }
 
 int WriteSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {

@@ -80,9 +80,12 @@ namespace kvw {
 [[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
 
 // The spectrum of pixel (x, y) of a cube ordered by spectra, coordinates clamped
-// into the cube. Return 0, 100/110, 101/111, 102/112, 103/113 (cube ordered by
-// channels) or 1000 + a CFITSIO status.
+// into the cube. Old-integer values below -31999 read as BlankValue, as lines
+// do, except through ReadSpectrum3DNoBlank, which gives what is stored. Return
+// 0, 100/110, 101/111, 102/112, 103/113 (cube ordered by channels) or 1000 + a
+// CFITSIO status.
 [[nodiscard]] int ReadSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
+[[nodiscard]] int ReadSpectrum3DNoBlank(DataFileTable& table, int slot, int x, int y, int count, float* values);
 [[nodiscard]] int WriteSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
 
 }  // namespace kvw

@@ -20,6 +20,12 @@ inline constexpr int kOutputSlot = 1;
 inline constexpr int kNativeBlockBytes = 128;
 inline constexpr int kNativeCommentBytes = 128;
 
+// What decided the ordering of a FITS cube when its header was read, best
+// evidence first: the program's own KVORDER card, a spectral axis type in the
+// WCS, the axis lengths. kNone for images and for the other formats, whose
+// files state their ordering.
+enum class OrderingEvidence { kNone, kKeyword, kSpectralAxis, kAxisLengths };
+
 // Everything a slot records about its file except the open handles; copyable,
 // so type detection can leave its reserved slot exactly as it found it.
 struct SlotRecord {
@@ -53,6 +59,7 @@ struct SlotRecord {
     bool buffersAssigned = false;  // comment and fileName were set by an assign
     std::int64_t dataLength = 0;   // where a native file's parameter block begins
     int swapped = 0;               // native file in the Unix byte order
+    OrderingEvidence orderingEvidence = OrderingEvidence::kNone;
 };
 
 // One of the ten file slots. Dimensions and parameters stay after a close until

@@ -38,12 +38,12 @@ private:
     SlotRecord saved_;
 };
 
-// Failures that end the search with their own status instead of 293: a
-// corrupt line of an old parameter file, and a FITS file whose header cannot
-// describe its contents (an axis below 1, a data unit the file does not hold),
-// so that the user learns what is wrong with the file.
+// Statuses that say what is wrong with the file the extension named, reported
+// as such rather than as "not identified": a corrupt old parameter file line,
+// a FITS file that is neither an image nor a cube, or whose header describes
+// data that the file does not hold.
 bool EndsTheSearch(int status) {
-    return (status >= 171 && status <= 179) || status == kOpenDataShort || status == kFitsNot2DOr3D;
+    return (status >= 171 && status <= 179) || status == kFitsNot2DOr3D || status == kOpenDataShort;
 }
 
 std::string UpperExtension(const std::string& name) {
@@ -119,6 +119,7 @@ int Get3DParameters(DataFileTable& table, int kind, CubeParameters& p, std::stri
         p.vr1 = s.vr1;
         p.xil = s.xil;
         p.kindFound = s.kind;
+        p.orderingEvidence = s.orderingEvidence;
         comment = s.comment;
     }
     const int closed = CloseFile(table, kDetectionSlot, false);
@@ -145,6 +146,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     info.byChannels = 0;
     info.lz = 1;
     info.nbdim = 2;
+    info.orderingEvidence = OrderingEvidence::kNone;
 
     auto tryImage = [&](int kind, std::int64_t element) -> std::optional<int> {
         ImageParameters p;
@@ -171,6 +173,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
         info.ly = p.ly;
         info.lz = p.lz;
         info.byChannels = p.byChannels;
+        info.orderingEvidence = p.orderingEvidence;
         if (element > 0 && length != DataBytes(p.lx, p.ly, p.lz, element) + (element == 4 ? 256 : 0)) {
             return std::nullopt;
         }

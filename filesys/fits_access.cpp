@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdlib>
 #include <cstdio>
 #include <ctime>
+#include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <time.h>  // ctime_r
@@ -128,6 +131,78 @@ void PutString(fitsfile* fptr, const char* keyword, std::string value, const cha
     ffpky(fptr, TSTRING, keyword, value.data(), comment, status);
 }
 
+// The card naming the ordering of every cube this program writes.
+constexpr const char* kOrderingKeyword = "KVORDER";
+constexpr const char* kBySpectraValue = "SPECTRA";
+constexpr const char* kByChannelsValue = "CHANNELS";
+
+enum class CubeOrdering { kUnknown, kSpectra, kChannels };
+
+std::string AxisKeyword(const char* root, int axis) { return root + std::to_string(axis); }
+
+// A string keyword's value without trailing blanks, empty when the header has
+// none (which is no failure here).
+std::string OptionalString(fitsfile* fptr, const char* keyword) {
+    std::array<char, FLEN_VALUE> value{};
+    int status = 0;
+    if (ffgky(fptr, TSTRING, keyword, value.data(), nullptr, &status) > 0) {
+        ffcmsg();
+        return {};
+    }
+    std::string text(value.data());
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+}
+
+CubeOrdering DeclaredOrdering(fitsfile* fptr) {
+    const std::string value = OptionalString(fptr, kOrderingKeyword);
+    if (value == kBySpectraValue) return CubeOrdering::kSpectra;
+    if (value == kByChannelsValue) return CubeOrdering::kChannels;
+    return CubeOrdering::kUnknown;
+}
+
+// The spectral axis types of the FITS WCS conventions, with or without an
+// algorithm code ("FREQ", "VRAD", "VELO-LSR", "WAVE-F2W").
+bool IsSpectralAxisType(std::string_view ctype) {
+    constexpr std::array<std::string_view, 11> kSpectralTypes = {"FREQ", "VRAD", "VOPT", "ZOPT", "VELO", "WAVE",
+                                                                 "AWAV", "WAVN", "ENER", "BETA", "FELO"};
+    if (ctype.size() < 4 || (ctype.size() > 4 && ctype[4] != '-')) return false;
+    return std::find(kSpectralTypes.begin(), kSpectralTypes.end(), ctype.substr(0, 4)) != kSpectralTypes.end();
+}
+
+// By spectra when the first axis is the spectral one, by channels when the
+// third counting axis is; unknown when neither or both are.
+CubeOrdering SpectralAxisOrdering(fitsfile* fptr, int thirdAxis) {
+    const bool first = IsSpectralAxisType(OptionalString(fptr, "CTYPE1"));
+    const bool third = IsSpectralAxisType(OptionalString(fptr, AxisKeyword("CTYPE", thirdAxis).c_str()));
+    if (first == third) return CubeOrdering::kUnknown;
+    return first ? CubeOrdering::kSpectra : CubeOrdering::kChannels;
+}
+
+// The value that stands for an undefined pixel in an integer file, declared
+// as BLANK in its header: the most negative value of the signed types, and
+// for 8-bit files the top one, 0 being the commonest real value of byte images.
+// 0 for the float kinds, whose undefined pixels are NaN.
+LONGLONG BlankOfKind(int kind) {
+    switch (kind) {
+        case static_cast<int>(FileKind::kFitsInt8): return 255;
+        case static_cast<int>(FileKind::kFitsInt16): return std::numeric_limits<std::int16_t>::min();
+        case static_cast<int>(FileKind::kFitsInt32): return std::numeric_limits<std::int32_t>::min();
+        default: return 0;
+    }
+}
+
+// Whether the file declares a value for undefined integer pixels.
+bool HasBlank(fitsfile* fptr) {
+    LONGLONG blank = 0;
+    int status = 0;
+    if (ffgky(fptr, TLONGLONG, "BLANK", &blank, nullptr, &status) > 0) {
+        ffcmsg();
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int FitsResult(int cfitsioStatus) {
@@ -191,23 +266,57 @@ int FitsReadHeader(FileSlot& slot) {
 
     int naxis = 0;
     if (ffgky(fptr, TINT, "NAXIS", &naxis, nullptr, &status) > 0) return FitsResult(status);
-    slot.nbdim = naxis;
     int naxis1 = 0;
     if (ffgky(fptr, TINT, "NAXIS1", &naxis1, nullptr, &status) > 0) return FitsResult(status);
     slot.lx = naxis1;
     int naxis2 = 0;
     if (ffgky(fptr, TINT, "NAXIS2", &naxis2, nullptr, &status) > 0) return FitsResult(status);
     slot.ly = naxis2;
-    int naxis3 = 1;
-    if (naxis >= 3 && ffgky(fptr, TINT, "NAXIS3", &naxis3, nullptr, &status) > 0) return FitsResult(status);
-    slot.lz = naxis3;
 
+    // Axes of length 1 beyond the second (a Stokes axis, a single plane) do not
+    // change where any value lies, so they never count: a file has at most one
+    // axis beyond the second that does, the channel axis of a cube ordered by
+    // channels or the line axis of one ordered by spectra.
+    const CubeOrdering declared = DeclaredOrdering(fptr);
+    int third = 0;  // the axis beyond the second that counts, 0 for none
+    int thirdLength = 1;
+    for (int axis = 3; axis <= naxis; ++axis) {
+        int length = 1;
+        if (ffgky(fptr, TINT, AxisKeyword("NAXIS", axis).c_str(), &length, nullptr, &status) > 0) {
+            return FitsResult(status);
+        }
+        if (length == 1) continue;
+        if (third != 0) return kFitsNot2DOr3D;
+        third = axis;
+        thirdLength = length;
+    }
+    // A cube this program wrote by spectra with a single line has only length-1
+    // axes beyond the second; its keyword says that it is a cube all the same.
+    if (third == 0 && naxis >= 3 && declared == CubeOrdering::kSpectra) third = 3;
+
+    slot.nbdim = third == 0 ? 2 : 3;
+    slot.lz = thirdLength;
     slot.byChannels = 1;
-    // Writers that store the channel first give their cubes a short first axis;
-    // a real image plane is practically never narrower than the channel count.
-    if (naxis == 3 && naxis1 < naxis3) {
+    slot.orderingEvidence = OrderingEvidence::kNone;
+    if (third == 0) return kOk;
+
+    CubeOrdering ordering = declared;
+    slot.orderingEvidence = OrderingEvidence::kKeyword;
+    if (ordering == CubeOrdering::kUnknown) {
+        ordering = SpectralAxisOrdering(fptr, third);
+        slot.orderingEvidence = OrderingEvidence::kSpectralAxis;
+    }
+    if (ordering == CubeOrdering::kUnknown) {
+        // Old writers that store the channel first wrote three axes and a short
+        // first one: a real image plane is practically never narrower than the
+        // channel count. Files of more axes come from pipelines that order by
+        // channels.
+        ordering = naxis == 3 && naxis1 < thirdLength ? CubeOrdering::kSpectra : CubeOrdering::kChannels;
+        slot.orderingEvidence = OrderingEvidence::kAxisLengths;
+    }
+    if (ordering == CubeOrdering::kSpectra) {
         slot.lx = naxis2;
-        slot.ly = naxis3;
+        slot.ly = thirdLength;
         slot.lz = naxis1;
         slot.byChannels = 0;
     }
@@ -236,6 +345,13 @@ int FitsWriteHeader(FileSlot& slot) {
     if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
     int status = 0;
     if (ffcrimll(fptr, bitpix, naxis, axes.data(), &status) > 0) return FitsResult(status);
+    if (!IsFloatKind(slot.kind)) {
+        // CFITSIO writes pixels equal to the null value given with the data as
+        // this value once it knows it; the card tells every reader.
+        const LONGLONG blank = BlankOfKind(slot.kind);
+        ffpkyj(fptr, "BLANK", blank, "value of undefined pixels", &status);
+        ffpnul(fptr, blank, &status);
+    }
 
     // The comment goes out 32 characters a card, each piece up to its first zero
     // byte, as files of earlier versions hold it.
@@ -244,6 +360,10 @@ int FitsWriteHeader(FileSlot& slot) {
     for (std::size_t start = 0; start < comment.size(); start += kPieceLength) {
         const char* piece = comment.data() + start;
         PutString(fptr, "COMMENT", std::string(piece, std::find(piece, piece + kPieceLength, '\0')), "", &status);
+    }
+    if (naxis == 3) {
+        PutString(fptr, kOrderingKeyword, slot.byChannels != 0 ? kByChannelsValue : kBySpectraValue,
+                  "cube ordered by SPECTRA or by CHANNELS", &status);
     }
     PutFloat(fptr, "DATAMAX", 0.0f, "max pixel value", &status);
     PutFloat(fptr, "DATAMIN", 0.0f, "min pixel value", &status);
@@ -265,10 +385,10 @@ int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* 
     if (count > 0 && !InsideDataArray(fptr, firstElement, count, &status)) {
         return FitsResult(status > 0 ? status : BAD_ELEM_NUM);
     }
-    // A null value of 0 tells CFITSIO not to look for undefined pixels at all.
-    const float nullValue = IsFloatKind(slot.kind) ? BlankValue : 0.0f;
+    // Undefined pixels are NaN in float files and those equal to BLANK in
+    // integer files that declare it; CFITSIO finds both.
     int anyNull = 0;
-    if (ffgpve(fptr, 0, firstElement, count, nullValue, values, &anyNull, &status) > 0) {
+    if (ffgpve(fptr, 0, firstElement, count, BlankValue, values, &anyNull, &status) > 0) {
         // CFITSIO keeps a record that it failed to read among its buffers, so a
         // second read of it would succeed with whatever the buffer held. Drop
         // them all; the next read goes to the file again.
@@ -295,7 +415,13 @@ int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const 
     std::vector<float> scratch(values, values + (count > 0 ? count : 0));
     if (IsFloatKind(slot.kind)) {
         ffppne(fptr, 0, firstElement, count, scratch.data(), BlankValue, &status);
+    } else if (HasBlank(fptr)) {
+        // NaN is undefined too, and has no integer of its own.
+        std::replace_if(scratch.begin(), scratch.end(), [](float v) { return std::isnan(v); }, BlankValue);
+        ffppne(fptr, 0, firstElement, count, scratch.data(), BlankValue, &status);
     } else {
+        // A file without BLANK cannot hold an undefined pixel: CFITSIO's range
+        // check refuses it as it refuses any value that does not fit.
         ffppre(fptr, 0, firstElement, count, scratch.data(), &status);
     }
     // No flush per line or spectrum: flushing rewrites CFITSIO's buffers every

@@ -39,32 +39,38 @@ namespace kvw {
 [[nodiscard]] int FitsCreate(FileSlot& slot);
 
 // Reads BITPIX into slot.kind (7 for a BITPIX the library does not write) and the
-// axes into nbdim, lx, ly, lz and byChannels. A 3-axis file whose first axis is
-// shorter than its third is taken as ordered by spectra (channel first); every
-// other file as an image or a cube ordered by channels. The comment is left alone:
-// FITS files do not carry the library's comment back. A missing keyword gives
-// 1000 + KEY_NO_EXIST (1202) at once; fields read before it keep their new values.
+// axes into nbdim, lx, ly, lz, byChannels and orderingEvidence. Axes of length 1
+// beyond the second do not count: with none left the file is an image, with one
+// a cube, with more it is refused with 182. A cube's ordering comes from its
+// KVORDER card, else from a spectral CTYPE on the first axis (by spectra) or on
+// the counting third one (by channels), else from the axes: three of them with
+// the first shorter than the third mean by spectra, anything else by channels.
+// The comment is left alone: FITS files do not carry the library's comment back.
+// A missing axis keyword gives 1000 + KEY_NO_EXIST (1202) at once; fields read
+// before it keep their new values.
 [[nodiscard]] int FitsReadHeader(FileSlot& slot);
 
 // Writes the primary header of a newly created file from the slot: 181 when the
 // kind is not one of 2 to 6, 182 when nbdim is neither 2 nor 3, 1000 + status when
-// the image cannot be created. Then the comment as four COMMENT cards of 32
-// characters, DATAMAX and DATAMIN 0.0 (the engine replaces them afterwards), the
-// local time of writing and the four KORVA cards; these run through and their
+// the image cannot be created. Then BLANK for the integer kinds, the comment as
+// four COMMENT cards of 32 characters, KVORDER ('SPECTRA' or 'CHANNELS') for a
+// cube, DATAMAX and DATAMIN 0.0 (the engine replaces them afterwards), the local
+// time of writing and the four KORVA cards; these run through and their
 // accumulated status is returned at the end.
 [[nodiscard]] int FitsWriteHeader(FileSlot& slot);
 
-// Reads `count` values from the 1-based element `firstElement` as floats. Float
-// files (kinds 2 and 3) give BlankValue for their null pixels; integer files are
-// read without null checking, BSCALE and BZERO applied. A range reaching outside
+// Reads `count` values from the 1-based element `firstElement` as floats, BSCALE
+// and BZERO applied. Undefined pixels (NaN in float files, those equal to BLANK
+// in integer files that declare it) give BlankValue. A range reaching outside
 // the data array gives 1000 + BAD_ELEM_NUM (1308) and reads nothing. A read that
 // fails (a file cut short while open) fails again when repeated.
 [[nodiscard]] int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* values);
 
 // Writes `count` floats from the 1-based element `firstElement` (buffered by
 // CFITSIO until the file is closed; a read-only file refuses at once with 1112).
-// Float files store BlankValue as their null value (NaN); integer files are
-// range checked, a value that does not fit giving 1412. A range reaching outside
+// Float files store BlankValue as their null value (NaN); integer files store
+// BlankValue and NaN as their BLANK value and are range checked, a value that
+// does not fit (or a blank in a file without BLANK) giving 1412. A range reaching outside
 // the data array gives 1308 and writes nothing: CFITSIO itself would accept a
 // write past the end of a primary array and report success.
 [[nodiscard]] int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const float* values);

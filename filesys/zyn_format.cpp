@@ -17,6 +17,8 @@ namespace {
 
 constexpr int kKindOld = static_cast<int>(FileKind::kZynOld);
 constexpr int kKindNew = static_cast<int>(FileKind::kZynNew);
+// "new%5d%5d%5d": the word and the three dimensions that open a new header.
+constexpr std::size_t kZynNewFieldsBytes = 18;
 
 // ---------------------------------------------------------------------------
 // Header scanning.
@@ -586,11 +588,13 @@ std::optional<std::array<char, kZynHeaderBytes>> MakeZynNewHeader(int lx, int ly
     header.fill(' ');
     std::array<char, 19> fields{};
     std::snprintf(fields.data(), fields.size(), "new%5d%5d%5d", lx, ly, lz);
-    std::copy_n(fields.begin(), 18, header.begin());
-    // The header has room for 238 comment characters but the comment buffer
-    // holds 128; the rest stays blank.
-    const std::array<char, kNativeCommentBytes> buffer = CommentBuffer(comment);
-    std::copy(buffer.begin(), buffer.end(), header.begin() + 18);
+    std::copy_n(fields.begin(), kZynNewFieldsBytes, header.begin());
+    // The comment, up to the 238 characters there is room for, then the
+    // spaces already there: readers take the header for text, and a zero byte
+    // would end it.
+    const std::string_view text(comment.data(), std::min(comment.find('\0'), comment.size()));
+    const std::size_t room = header.size() - kZynNewFieldsBytes;
+    std::copy_n(text.begin(), std::min(text.size(), room), header.begin() + kZynNewFieldsBytes);
     // Readers skip blanks before each five-character field and then take five
     // characters, so a five-digit field after a shorter one is read glued to it
     // ("  256" then "23628" reads as 25623). Such a header would come back with

@@ -66,11 +66,11 @@ struct ZynHeader {
 [[nodiscard]] int ReadZynHeader(DataFileTable& table, int slot);
 
 // The 256-byte header of a new-variant file: "new%5d%5d%5d" of the dimensions,
-// then the 128-character comment buffer (CommentBuffer: text, a zero byte,
-// spaces), then spaces up to byte 255. Empty when the header would not read
-// back with the same dimensions: a dimension below 1 or above 99999, or ly or
-// lz of five digits after a shorter lx or ly (the fields then read glued); the
-// writer then reports 504.
+// then the comment (up to its first zero byte, at most 238 characters), then
+// spaces up to byte 255. Empty when the header would not read back with the
+// same dimensions: a dimension below 1 or above 99999, or ly or lz of five
+// digits after a shorter lx or ly, or a comment that begins with a digit (the
+// fields then read glued); the writer then reports 504.
 [[nodiscard]] std::optional<std::array<char, kZynHeaderBytes>> MakeZynNewHeader(
     int lx, int ly, int lz, const std::string& comment);
 

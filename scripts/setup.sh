@@ -5,7 +5,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 packages=(cmake g++ make pkg-config libcfitsio-dev libcli11-dev libgtest-dev
-          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3-astropy fitsverify)
+          qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3-astropy fitsverify
+          ${KVWFT_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,6 +19,9 @@ if [ ${#missing[@]} -gt 0 ]; then
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
 fi
 
-build_type=${BUILD_TYPE:-RelWithDebInfo}
-cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" >/dev/null
+# Release with the default options is what a user builds; KVWFT_CMAKE_ARGS adds
+# the developers' options (scripts/test.sh: warnings as errors).
+build_type=${BUILD_TYPE:-Release}
+# shellcheck disable=SC2086
+cmake -S . -B build -DCMAKE_BUILD_TYPE="$build_type" ${KVWFT_CMAKE_ARGS:-} >/dev/null
 cmake --build build -j"$(nproc)" >/dev/null

@@ -3,6 +3,7 @@
 #include <fitsio.h>
 
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <filesystem>
 
@@ -16,9 +17,7 @@ namespace kvw {
 namespace {
 
 // Cubes here have three different dimensions, so a transposition or a flip
-// cannot pass unseen. Value of (x, y, c): 100*c + 10*y + x. FITS tells a cube's
-// ordering from its axes (first axis shorter than the third: spectra first),
-// so the channels are fewer than the lines and the pixels of a line.
+// cannot pass unseen. Value of (x, y, c): 100*c + 10*y + x.
 constexpr int kLx = 4, kLy = 5, kLz = 3;
 float Value(int x, int y, int c) { return static_cast<float>(100 * c + 10 * y + x); }
 
@@ -208,11 +207,40 @@ TEST_F(ConversionTest, ZynRoundTrip) {
     v[7] = -20000.0f;  // a difference that needs a wide word class
     test::WriteNativeCube(P("sp.kv3"), 0, kLx, kLy, kLz, v);
     ExpectCompleted(Run("DIZODIRU 3D3D tin=0 tout=2 fin=" + P("sp.kv3") + " fout=" + P("cube.") + " ;"));
-    const std::string header = test::ReadText(P("cube.")).substr(0, 18);
-    EXPECT_EQ(header, "new    4    5    3");
+    const std::string header = test::ReadText(P("cube.")).substr(0, 256);
+    EXPECT_EQ(header.substr(0, 18), "new    4    5    3");
+    // The input's comment (empty here), then spaces to the end of the header.
+    EXPECT_EQ(header.substr(18), std::string(238, ' '));
     ExpectCompleted(Run("DIZODIRU 3D3D tin=2 tout=0 fin=" + P("cube.") + " fout=" + P("back.kv3") + " ;"));
     EXPECT_EQ(NativeData(P("back.kv3"), kLx * kLy * kLz), v);
     EXPECT_EQ(Files(), (std::vector<std::string>{"back.kv3", "cube.", "sp.kv3"}));
+}
+
+TEST_F(ConversionTest, ZynOutputIsNormalised) {
+    std::vector<float> v = BySpectra();
+    v[1] = -5.0f;
+    v[2] = -3.7f;
+    test::WriteNativeCube(P("sp.kv3"), 0, kLx, kLy, kLz, v);
+    ExpectCompleted(Run("DIZODIRU 3D3D tin=0 tout=2 a=2 b=1 fin=" + P("sp.kv3") + " fout=" + P("Z.") + " ;"));
+    ExpectCompleted(Run("DIZODIRU 3D3D tin=2 tout=0 a=1 b=0 fin=" + P("Z.") + " fout=" + P("back.kv3") + " ;"));
+    // Zyn values are 16-bit integers: 2*v + 1, truncated toward zero.
+    std::vector<float> expected;
+    for (const float value : v) expected.push_back(std::trunc(value * 2.0f + 1.0f));
+    const std::vector<float> back = NativeData(P("back.kv3"), v.size());
+    EXPECT_EQ(back, expected);
+    ASSERT_EQ(back.size(), v.size());
+    EXPECT_EQ(back[1], -9.0f);
+    EXPECT_EQ(back[2], -6.0f);
+}
+
+TEST_F(ConversionTest, OldFormatCubeKeepsItsBlanks) {
+    std::vector<float> v = BySpectra();
+    v[4] = BlankValue;
+    v[v.size() - 1] = BlankValue;
+    test::WriteNativeCube(P("sp.kv3"), 0, kLx, kLy, kLz, v);
+    ExpectCompleted(Run("DIZODIRU 3D3D tin=0 tout=1 fin=" + P("sp.kv3") + " fout=" + P("OLD.VK3") + " ;"));
+    ExpectCompleted(Run("DIZODIRU 3D3D tin=1 tout=0 fin=" + P("OLD.VK3") + " fout=" + P("back.kv3") + " ;"));
+    EXPECT_EQ(NativeData(P("back.kv3"), v.size()), v);
 }
 
 TEST_F(ConversionTest, ZynWithAChannelOrderedCubeIsALimitation) {

@@ -79,6 +79,7 @@ TEST_F(DataAccessTest, SlotNumberCheckedFirstByEveryOperation) {
         {"ReadLine2D", [&](int s) { return ReadLine2D(table, s, 0, 1, values, 1); }, 90},
         {"ReadLine2DNoBlank", [&](int s) { return ReadLine2DNoBlank(table, s, 0, 1, values, 1); }, 90},
         {"ReadSpectrum3D", [&](int s) { return ReadSpectrum3D(table, s, 0, 0, 1, values); }, 100},
+        {"ReadSpectrum3DNoBlank", [&](int s) { return ReadSpectrum3DNoBlank(table, s, 0, 0, 1, values); }, 100},
         {"WriteSpectrum3D", [&](int s) { return WriteSpectrum3D(table, s, 0, 0, 1, values); }, 110},
     };
     for (const auto& c : cases) {

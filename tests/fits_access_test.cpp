@@ -121,6 +121,10 @@ std::string IntCard(const std::string& name, long long value) {
     return card.str();
 }
 
+std::string StringCard(const std::string& name, const std::string& value) {
+    return (name + "        ").substr(0, 8) + "= '" + value + "'";
+}
+
 std::vector<std::string> MandatoryCards(int bitpix, const std::vector<long long>& axes) {
     std::vector<std::string> cards{"SIMPLE  =                    T", IntCard("BITPIX", bitpix),
                                    IntCard("NAXIS", static_cast<long long>(axes.size()))};
@@ -237,7 +241,7 @@ struct RoundTripCase {
 };
 void PrintTo(const RoundTripCase& c, std::ostream* os) { *os << "kind " << c.kind << " " << fits_test::ShapeName(c.shape); }
 
-// Distinct values in range for the kind; floats get fractions and two blanks.
+// Distinct values in range for the kind, fractions for floats, and two blanks.
 std::vector<float> PatternFor(int kind, std::size_t count) {
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i) {
@@ -246,10 +250,21 @@ std::vector<float> PatternFor(int kind, std::size_t count) {
             case kInt8: values[i] = n + 100.0f; break;
             case kInt16: values[i] = n * 300.0f - 15000.0f; break;
             case kInt32: values[i] = n * 100000.0f - 5000000.0f; break;
-            default: values[i] = (i == 7 || i == count - 1) ? BlankValue : n * 0.5f - 20.25f;
+            default: values[i] = n * 0.5f - 20.25f;
         }
+        if (i == 7 || i == count - 1) values[i] = BlankValue;
     }
     return values;
+}
+
+// The BLANK value integer files declare; none for float files.
+long long BlankOf(int kind) {
+    switch (kind) {
+        case kInt8: return 255;
+        case kInt16: return -32768;
+        case kInt32: return -2147483648LL;
+    }
+    return -999999;  // IntValue's "no such card"
 }
 
 // Where pixel x of line y of channel c lies in the FITS array, worked out from the
@@ -287,13 +302,17 @@ TEST_P(FitsRoundTripTest, StoresEveryPixelWhereFitsReadersLookAndReadsItBack) {
                                                                                 : std::vector<long long>{kLz, kLx, kLy};
     EXPECT_EQ(IntValue(raw, "NAXIS"), static_cast<long long>(axes.size()));
     for (std::size_t i = 0; i < axes.size(); ++i) EXPECT_EQ(IntValue(raw, "NAXIS" + std::to_string(i + 1)), axes[i]);
+    const long long blank = BlankOf(param.kind);
+    EXPECT_EQ(IntValue(raw, "BLANK"), blank);
     for (int c = 0; c < written.lz; ++c) {
         for (int y = 0; y < kLy; ++y) {
             for (int x = 0; x < kLx; ++x) {
                 const float expected = values[fits_test::LogicalIndex(written, x, y, c)];
                 const double stored = RawElement(raw, bitpix, FitsIndex(param.shape, x, y, c));
-                if (expected == BlankValue) {
+                if (expected == BlankValue && bitpix < 0) {
                     EXPECT_TRUE(std::isnan(stored)) << "x " << x << " y " << y << " c " << c;
+                } else if (expected == BlankValue) {
+                    EXPECT_EQ(stored, static_cast<double>(blank)) << "x " << x << " y " << y << " c " << c;
                 } else {
                     EXPECT_EQ(stored, static_cast<double>(expected)) << "x " << x << " y " << y << " c " << c;
                 }
@@ -376,17 +395,47 @@ struct HeaderCase {
     const char* name;
     int bitpix;
     std::vector<long long> axes;
+    std::vector<std::string> cards;  // after the mandatory ones
     int kind, nbdim, lx, ly, lz, byChannels;
+    OrderingEvidence evidence;
 };
 void PrintTo(const HeaderCase& c, std::ostream* os) { *os << c.name; }
 
+constexpr OrderingEvidence kNoEvidence = OrderingEvidence::kNone;
+constexpr OrderingEvidence kKeyword = OrderingEvidence::kKeyword;
+constexpr OrderingEvidence kWcs = OrderingEvidence::kSpectralAxis;
+constexpr OrderingEvidence kLengths = OrderingEvidence::kAxisLengths;
+
 const HeaderCase kHeaders[] = {
-    {"ShortFirstAxisIsSpectraFirst", 16, {32, 100, 100}, kInt16, 3, 100, 100, 32, 0},
-    {"ShortThirdAxisIsByChannels", -32, {100, 100, 32}, kFloat32, 3, 100, 100, 32, 1},
-    {"EqualFirstAndThirdAxesAreByChannels", 8, {40, 30, 40}, kInt8, 3, 40, 30, 40, 1},
-    {"ImageCountsAsByChannels", -64, {30, 20}, kFloat64, 2, 30, 20, 1, 1},
-    {"Int32", 32, {3, 4}, kInt32, 2, 3, 4, 1, 1},
-    {"Bitpix64IsAKindOfItsOwn", 64, {3, 4}, kOther, 2, 3, 4, 1, 1},
+    {"ShortFirstAxisIsSpectraFirst", 16, {32, 100, 100}, {}, kInt16, 3, 100, 100, 32, 0, kLengths},
+    {"ShortThirdAxisIsByChannels", -32, {100, 100, 32}, {}, kFloat32, 3, 100, 100, 32, 1, kLengths},
+    {"EqualFirstAndThirdAxesAreByChannels", 8, {40, 30, 40}, {}, kInt8, 3, 40, 30, 40, 1, kLengths},
+    {"ImageCountsAsByChannels", -64, {30, 20}, {}, kFloat64, 2, 30, 20, 1, 1, kNoEvidence},
+    {"Int32", 32, {3, 4}, {}, kInt32, 2, 3, 4, 1, 1, kNoEvidence},
+    {"Bitpix64IsAKindOfItsOwn", 64, {3, 4}, {}, kOther, 2, 3, 4, 1, 1, kNoEvidence},
+    // Length-1 axes beyond the second never count, wherever they stand.
+    {"LengthOneThirdAxisIsAnImage", -32, {30, 20, 1}, {}, kFloat32, 2, 30, 20, 1, 1, kNoEvidence},
+    {"LengthOneAxesOnlyAreAnImage", -32, {30, 20, 1, 1}, {}, kFloat32, 2, 30, 20, 1, 1, kNoEvidence},
+    {"StokesAfterFrequency", -32, {12, 10, 16, 1}, {}, kFloat32, 3, 12, 10, 16, 1, kLengths},
+    {"StokesBeforeFrequency", 16, {12, 10, 1, 16}, {}, kInt16, 3, 12, 10, 16, 1, kLengths},
+    // A spectral axis type says which axis holds the channels.
+    {"SpectralThirdAxis", -32, {64, 48, 256}, {StringCard("CTYPE3", "VELO-LSR")}, kFloat32, 3, 64, 48, 256, 1, kWcs},
+    {"SpectralFirstAxis", -32, {300, 40, 30}, {StringCard("CTYPE1", "FREQ-LSR")}, kFloat32, 3, 40, 30, 300, 0, kWcs},
+    {"SpectralFourthAxisAfterStokes", -32, {12, 10, 1, 16},
+     {StringCard("CTYPE3", "STOKES"), StringCard("CTYPE4", "FREQ")}, kFloat32, 3, 12, 10, 16, 1, kWcs},
+    {"SpectralFirstAxisOfFourWithStokes", -32, {16, 12, 10, 1},
+     {StringCard("CTYPE1", "VRAD"), StringCard("CTYPE4", "STOKES")}, kFloat32, 3, 12, 10, 16, 0, kWcs},
+    {"SpectralOnBothLeavesItToTheLengths", -32, {32, 100, 100},
+     {StringCard("CTYPE1", "WAVE"), StringCard("CTYPE3", "FREQ")}, kFloat32, 3, 100, 100, 32, 0, kLengths},
+    {"CelestialAxesAreNotSpectral", -32, {32, 100, 100},
+     {StringCard("CTYPE1", "RA---TAN"), StringCard("CTYPE3", "DEC--TAN")}, kFloat32, 3, 100, 100, 32, 0, kLengths},
+    // The program's own keyword comes first.
+    {"KeywordOverridesTheWcs", -32, {300, 40, 30},
+     {StringCard("CTYPE1", "FREQ"), StringCard("KVORDER", "CHANNELS")}, kFloat32, 3, 300, 40, 30, 1, kKeyword},
+    {"KeywordSpectraKeepsACubeOfOneLine", -32, {5, 7, 1}, {StringCard("KVORDER", "SPECTRA")}, kFloat32, 3, 7, 1, 5, 0,
+     kKeyword},
+    {"UnknownKeywordValueIsIgnored", -32, {32, 100, 100}, {StringCard("KVORDER", "ROWS")}, kFloat32, 3, 100, 100, 32, 0,
+     kLengths},
 };
 
 class FitsHeaderReadTest : public ::testing::TestWithParam<HeaderCase> {};
@@ -397,7 +446,9 @@ TEST_P(FitsHeaderReadTest, TakesKindAndAxesFromTheFileAndKeepsTheComment) {
     FileSlot slot;
     slot.fileName = dir.Path("made.fits");
     slot.comment = "given at assign";
-    WriteRawFits(slot.fileName, MandatoryCards(c.bitpix, c.axes), DataBytes(c.bitpix, c.axes));
+    std::vector<std::string> cards = MandatoryCards(c.bitpix, c.axes);
+    cards.insert(cards.end(), c.cards.begin(), c.cards.end());
+    WriteRawFits(slot.fileName, cards, DataBytes(c.bitpix, c.axes));
     ASSERT_EQ(FitsOpen(slot), 0);
     EXPECT_NE(slot.fits, nullptr);
     ASSERT_EQ(FitsReadHeader(slot), 0);
@@ -407,6 +458,7 @@ TEST_P(FitsHeaderReadTest, TakesKindAndAxesFromTheFileAndKeepsTheComment) {
     EXPECT_EQ(slot.ly, c.ly);
     EXPECT_EQ(slot.lz, c.lz);
     EXPECT_EQ(slot.byChannels, c.byChannels);
+    EXPECT_EQ(slot.orderingEvidence, c.evidence);
     EXPECT_EQ(slot.comment, "given at assign");
     EXPECT_EQ(FitsClose(slot), 0);
     EXPECT_EQ(slot.fits, nullptr);
@@ -423,13 +475,17 @@ struct BrokenHeaderCase {
     int headerStatus;  // when the open succeeds
 };
 
-TEST(FitsHeaderReadTest, MissingAxisKeywordsFail) {
+TEST(FitsHeaderReadTest, MissingAxisKeywordsAndTooManyAxesFail) {
     const std::vector<std::string> withoutNaxis2{"SIMPLE  =                    T", IntCard("BITPIX", 16),
                                                  IntCard("NAXIS", 2), IntCard("NAXIS1", 10)};
     const BrokenHeaderCase cases[] = {
         {"OneAxisHasNoNaxis2", MandatoryCards(16, {10}), 20, 0, kKeyNoExist},
         {"NoAxesHasNoNaxis1", MandatoryCards(16, {}), 0, 0, kKeyNoExist},
         {"Naxis2AbsentThoughNaxisIs2", withoutNaxis2, 20, kNoNaxes, 0},
+        {"TwoAxesBeyondTheSecondCount", MandatoryCards(-32, {4, 3, 3, 2}), DataBytes(-32, {4, 3, 3, 2}), 0,
+         kFitsNot2DOr3D},
+        {"TwoCountingAmongLengthOneAxes", MandatoryCards(-32, {4, 3, 1, 3, 1, 2}), DataBytes(-32, {4, 3, 3, 2}), 0,
+         kFitsNot2DOr3D},
     };
     for (const BrokenHeaderCase& c : cases) {
         TempDir dir;
@@ -494,11 +550,19 @@ TEST_P(FitsHeaderWriteTest, WritesTheLibraryCardsInOrder) {
     for (const ParsedCard& card : ValueCards(raw)) names.push_back(card.name);
     std::vector<std::string> expectedNames{"SIMPLE", "BITPIX", "NAXIS", "NAXIS1", "NAXIS2"};
     if (c.shape != Shape::kImage) expectedNames.push_back("NAXIS3");
-    for (const char* name : {"EXTEND", "COMMENT", "COMMENT", "COMMENT", "COMMENT", "DATAMAX", "DATAMIN", "TIME_FIL",
-                             "KORVA", "KORVA", "KORVA", "KORVA"}) {
+    for (const char* name : {"EXTEND", "COMMENT", "COMMENT", "COMMENT", "COMMENT"}) expectedNames.push_back(name);
+    // Cubes name their ordering, so that no reader has to guess it from the axes.
+    if (c.shape != Shape::kImage) expectedNames.push_back("KVORDER");
+    for (const char* name : {"DATAMAX", "DATAMIN", "TIME_FIL", "KORVA", "KORVA", "KORVA", "KORVA"}) {
         expectedNames.push_back(name);
     }
     EXPECT_EQ(names, expectedNames);
+    if (c.shape != Shape::kImage) {
+        const std::vector<ParsedCard> order = CardsNamed(raw, "KVORDER");
+        ASSERT_EQ(order.size(), 1u);
+        // FITS strings are at least 8 characters; trailing blanks do not count.
+        EXPECT_EQ(Trim(order[0].value), c.shape == Shape::kCubeBySpectra ? "SPECTRA" : "CHANNELS");
+    }
 
     const std::vector<ParsedCard> comments = CardsNamed(raw, "COMMENT");
     ASSERT_EQ(comments.size(), 4u);
@@ -581,7 +645,9 @@ TEST(FitsValuesTest, IntegerFilesRefuseValuesOutsideTheirRange) {
     const Case cases[] = {
         {kInt16, 40000.0f, kFitsOverflow}, {kInt16, -40000.0f, kFitsOverflow}, {kInt16, 32767.0f, 0},
         {kInt8, -1.0f, kFitsOverflow},     {kInt8, 256.0f, kFitsOverflow},     {kInt8, 255.0f, 0},
-        {kInt32, 3.0e9f, kFitsOverflow},   {kInt16, BlankValue, kFitsOverflow}, {kFloat32, 3.0e38f, 0},
+        {kInt32, 3.0e9f, kFitsOverflow},   {kFloat32, 3.0e38f, 0},
+        // Blanks and NaN are stored as the file's BLANK value.
+        {kInt16, BlankValue, 0},           {kInt8, BlankValue, 0},             {kInt32, std::nanf(""), 0},
     };
     for (const Case& c : cases) {
         TempDir dir;
@@ -594,6 +660,18 @@ TEST(FitsValuesTest, IntegerFilesRefuseValuesOutsideTheirRange) {
             << "kind " << c.kind << " value " << c.value;
         (void)FitsClose(slot);
     }
+}
+
+TEST(FitsValuesTest, IntegerFileWithoutBlankRefusesBlanks) {
+    TempDir dir;
+    FileSlot slot;
+    slot.fileName = dir.Path("foreign.fits");
+    WriteRawFits(slot.fileName, MandatoryCards(16, {3, 1}), DataBytes(16, {3, 1}));
+    ASSERT_EQ(FitsOpen(slot, FileAccess::kUpdate), 0);
+    ASSERT_EQ(FitsReadHeader(slot), 0);
+    const float line[3] = {1.0f, BlankValue, 2.0f};
+    EXPECT_EQ(FitsWriteValues(slot, 1, 3, line), kFitsOverflow);
+    (void)FitsClose(slot);
 }
 
 TEST(FitsValuesTest, RefusesRangesOutsideTheArrayAndLeavesTheFileAlone) {

@@ -3,8 +3,9 @@
 Usage: fits_interop.py PATH_TO_fits_interop_tool
 
 1. The tool writes every kind of FITS file the library writes (images and both
-   cube orderings, BITPIX 8, 16, 32, -32, -64). Each must pass fitsverify without
-   errors and read back with astropy with the same axes, values and keywords.
+   cube orderings, BITPIX 8, 16, 32, -32, -64, blank pixels in each). Each must
+   pass fitsverify without errors and read back with astropy with the same axes,
+   values and keywords.
 2. astropy writes FITS files of its own (scaled integers, unsigned integers,
    floats with NaN pixels, BITPIX 64); the tool reads them through the library and
    must get the values astropy reads.
@@ -64,6 +65,20 @@ def to_logical(data, nbdim, by_channels):
     return data.transpose(2, 0, 1)[:, ::-1, :]
 
 
+def require_fitsverify():
+    if shutil.which("fitsverify") is None:
+        sys.exit("FAIL: fitsverify is not installed (Debian package fitsverify; scripts/setup.sh installs it)")
+
+
+def exit_status(all_agree):
+    """0 with the line `all_agree` when nothing failed, else 1 with the count."""
+    if failures:
+        print(f"{len(failures)} failure(s)")
+        return 1
+    print(all_agree)
+    return 0
+
+
 def run_fitsverify(path):
     # fitsverify's exit status counts warnings as well as errors (and -q reports
     # a file with warnings as failed), so errors are judged by a run with -e,
@@ -114,13 +129,14 @@ def check_written(tool, work):
             fail(f"{name}: BITPIX {header.get('BITPIX')} axes {got_axes}, expected {bitpix} {axes}")
             continue
 
+        # Blank pixels are NaN in float files; in integer files they hold the
+        # declared BLANK value, which astropy reads as NaN.
         expected = to_fits_array(logical, nbdim, by_channels)
-        if bitpix < 0:
-            want = np.where(expected == BLANK, np.nan, expected).astype(np.float64)
-            if not np.array_equal(np.asarray(data, dtype=np.float64), want, equal_nan=True):
-                fail(f"{name}: float values differ from what the library wrote")
-        elif not np.array_equal(np.asarray(data, dtype=np.float64), expected.astype(np.float64)):
-            fail(f"{name}: integer values differ from what the library wrote")
+        want = np.where(expected == BLANK, np.nan, expected).astype(np.float64)
+        if not np.array_equal(np.asarray(data, dtype=np.float64), want, equal_nan=True):
+            fail(f"{name}: values differ from what the library wrote")
+        if (bitpix > 0) != ("BLANK" in header):
+            fail(f"{name}: BITPIX {bitpix} with BLANK {header.get('BLANK')}")
 
         # The comment, 32 characters a card, each piece ending at the text's end.
         padded = (comment[:127] + "\0").ljust(128)
@@ -219,17 +235,12 @@ def check_foreign(tool, work):
 def main():
     if len(sys.argv) != 2:
         sys.exit("usage: fits_interop.py PATH_TO_fits_interop_tool")
-    if shutil.which("fitsverify") is None:
-        sys.exit("FAIL: fitsverify is not installed (Debian package fitsverify; scripts/setup.sh installs it)")
+    require_fitsverify()
     tool = sys.argv[1]
     with tempfile.TemporaryDirectory(prefix="kvwft_interop_") as work:
         check_written(tool, work)
         check_foreign(tool, work)
-    if failures:
-        print(f"{len(failures)} failure(s)")
-        return 1
-    print("all FITS files agree")
-    return 0
+    return exit_status("all FITS files agree")
 
 
 if __name__ == "__main__":

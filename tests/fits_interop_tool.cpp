@@ -47,24 +47,23 @@ int BitpixOf(FileKind kind) {
     }
 }
 
-// Values that use the whole range of each integer kind (all exact as floats) and,
-// for the float kinds, fractions, large and tiny magnitudes and a few blanks.
+// Values that use the whole range of each integer kind but its BLANK value (all
+// exact as floats), for the float kinds fractions, large and tiny magnitudes,
+// and a few blanks in every kind.
 std::vector<float> Pattern(FileKind kind, std::size_t count) {
     std::vector<float> values(count);
     for (std::size_t i = 0; i < count; ++i) {
         const long n = static_cast<long>(i);
         switch (kind) {
-            case FileKind::kFitsInt8: values[i] = static_cast<float>((n * 37) % 256); break;
-            case FileKind::kFitsInt16: values[i] = static_cast<float>((n * 997) % 65536 - 32768); break;
+            case FileKind::kFitsInt8: values[i] = static_cast<float>((n * 37) % 255); break;
+            case FileKind::kFitsInt16: values[i] = static_cast<float>((n * 997) % 65535 - 32767); break;
             case FileKind::kFitsInt32: values[i] = static_cast<float>((n * 123457) % 16777216 - 8388608); break;
-            default:
-                if (i % 97 == 5) {
-                    values[i] = BlankValue;
-                } else {
-                    const float magnitude = i % 11 == 0 ? 1.0e30f : i % 13 == 0 ? 1.0e-30f : 100.0f;
-                    values[i] = magnitude * std::sin(static_cast<float>(i) * 0.37f);
-                }
+            default: {
+                const float magnitude = i % 11 == 0 ? 1.0e30f : i % 13 == 0 ? 1.0e-30f : 100.0f;
+                values[i] = magnitude * std::sin(static_cast<float>(i) * 0.37f);
+            }
         }
+        if (i % 97 == 5) values[i] = BlankValue;
     }
     return values;
 }

@@ -85,6 +85,40 @@ TEST_F(MacroRunnerTest, MissingMacroFile) {
     EXPECT_EQ(Log(), "\n<== Macro set executed : TERMINATED");
 }
 
+TEST_F(MacroRunnerTest, EachCommandStartsFromResetSlots) {
+    // A swapped native cube whose parameter block carries an id, vr1 and xik of
+    // its own; a raw input carries none of them.
+    DataFileTable table;
+    InitTable(table);
+    ASSERT_EQ(Assign3D(table, 1, 0, 3, 2, 4, "first", dir.Path("first.kv3")), kOk);
+    FileSlot& first = table.Slot(1);
+    first.id = {'C', 'U', 'B', 'E', '-', 'I', 'D', '!'};
+    first.vr1 = 12.5f;
+    first.xik = 281.5f;
+    first.swapped = 1;
+    int handle = 0;
+    ASSERT_EQ(CreateFile(table, 1, 0, handle), kOk);
+    std::vector<float> values(3 * 2 * 4, 1.5f);
+    for (int n = 0; n < 8; ++n) ASSERT_EQ(WriteLine2D(table, 1, n, 3, &values[static_cast<std::size_t>(n) * 3], 1), kOk);
+    ASSERT_EQ(CloseFile(table, 1, false), kOk);
+    std::string raw;
+    for (int i = 0; i < 24; ++i) raw += std::string{static_cast<char>(i), 0, 0, 0};
+    test::WriteBytes(dir.Path("in.raw"), raw);
+
+    const std::string rawCommand = "DIZODIRU 3D3D tin=7 tout=0 lx=3 ly=2 nc=4 fin=" + dir.Path("in.raw") + " fout=";
+    EXPECT_EQ(RunMacro("DIZODIRU 3D3D tin=0 tout=0 fin=" + dir.Path("first.kv3") + " fout=" + dir.Path("copy.kv3") +
+                       " ;" + rawCommand + dir.Path("second.kv3") + " ;"),
+              MacroEnd::kTerminated);
+    test::RecordingFrontend aloneFrontend;
+    Context alone{aloneFrontend};
+    test::WriteBytes(dir.Path("alone.kvm"), rawCommand + dir.Path("alone.kv3") + " ;");
+    EXPECT_EQ(RunMacroFile(alone, dir.Path("alone.kvm"), dir.Path("alone.log")), MacroEnd::kTerminated);
+
+    const std::vector<std::uint8_t> expected = test::ReadBytes(dir.Path("alone.kv3"));
+    ASSERT_EQ(expected.size(), 24u * 4 + 256);
+    EXPECT_EQ(test::ReadBytes(dir.Path("second.kv3")), expected);
+}
+
 TEST_F(MacroRunnerTest, DefaultDirectoryAndRelativeNames) {
     test::WriteNativeImage(dir.Path("a.kv2"), 3, 2, {1, 2, 3, 4, 5, 6});
     EXPECT_EQ(RunMacro("__PARAMS dd=" + dir.Root().string() + ";DIZODIRU 2D2D tin=0 tout=3 fin=a.kv2 fout=a.fits;"),

@@ -229,7 +229,7 @@ TEST_F(OldFormatTest, DataConversionsAndBlanks) {
     ASSERT_EQ(ReadLine2D(table, 0, 1, 4, back, 1), kRead2DCannotRead);
 }
 
-TEST_F(OldFormatTest, CubeSpectraKeepRawValues) {
+TEST_F(OldFormatTest, CubeSpectraMapBlanksAsLinesDo) {
     ASSERT_EQ(Assign3D(table, 1, 0, 2, 2, 3, "", dir.Path("C.VK3")), kOk);
     int handle = 0;
     ASSERT_EQ(CreateFile(table, 1, 1, handle), kOk);
@@ -240,7 +240,12 @@ TEST_F(OldFormatTest, CubeSpectraKeepRawValues) {
     ASSERT_EQ(Open(dir.Path("C.VK3"), 3, 2, 2, 3), kOk);
     float back[3];
     ASSERT_EQ(ReadSpectrum3D(table, 0, 1, 1, 3, back), kOk);
-    EXPECT_EQ(back[0], -32000.0f);  // spectra never map blanks
+    EXPECT_EQ(back[0], BlankValue);
+    EXPECT_EQ(back[1], 7.0f);
+    EXPECT_EQ(back[2], BlankValue);
+    // The dump shows and saves back what is stored.
+    ASSERT_EQ(ReadSpectrum3DNoBlank(table, 0, 1, 1, 3, back), kOk);
+    EXPECT_EQ(back[0], -32000.0f);
     EXPECT_EQ(back[1], 7.0f);
     EXPECT_EQ(back[2], -32768.0f);
 }

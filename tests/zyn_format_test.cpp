@@ -390,9 +390,8 @@ TEST(ZynHeaderTest, NewHeaderLayout) {
     ASSERT_TRUE(header.has_value());
     const std::string text(header->begin(), header->end());
     EXPECT_EQ(text.substr(0, 18), "new  256  128   32");
-    EXPECT_EQ(text.substr(18, 10), std::string("Orion bar\0", 10));
-    // The rest of the 128-character comment buffer, then blanks to byte 255.
-    EXPECT_EQ(text.substr(28), std::string(228, ' '));
+    // The comment, then spaces to byte 255: no zero byte after the text.
+    EXPECT_EQ(text.substr(18), "Orion bar" + std::string(229, ' '));
 
     const ZynHeader back = ParseZynHeader(text);
     EXPECT_EQ(back.kind, 12);
@@ -403,9 +402,8 @@ TEST(ZynHeaderTest, NewHeaderLayout) {
     const auto longComment = MakeZynNewHeader(1, 2, 3, std::string(300, 'c'));
     ASSERT_TRUE(longComment.has_value());
     const std::string longText(longComment->begin(), longComment->end());
-    EXPECT_EQ(longText.substr(18, 127), std::string(127, 'c'));
-    EXPECT_EQ(longText[145], '\0');
-    EXPECT_EQ(longText.substr(146), std::string(110, ' '));
+    // The header has room for 238 characters of it.
+    EXPECT_EQ(longText.substr(18), std::string(238, 'c'));
 }
 
 TEST(ZynHeaderTest, NewHeaderRefusesDimensionsItCannotCarry) {
