@@ -82,6 +82,18 @@ bool InsideDataArray(fitsfile* fptr, std::int64_t first, int count, int* status)
     return first >= 1 && first <= total && count - 1 <= total - first;
 }
 
+// An integer card's value, `absent` when the header has none, and -1 when it
+// holds no integer.
+LONGLONG OptionalCount(fitsfile* fptr, const char* keyword, LONGLONG absent) {
+    LONGLONG value = absent;
+    int status = 0;
+    if (ffgky(fptr, TLONGLONG, keyword, &value, nullptr, &status) > 0) {
+        ffcmsg();
+        return status == KEY_NO_EXIST ? absent : -1;
+    }
+    return value;
+}
+
 // Whether the file of `fileLength` bytes holds the whole primary data unit that
 // the open file's header describes. Checked before anything else is read: a
 // header may claim any size, and CFITSIO would read the records it lacks as
@@ -93,15 +105,22 @@ int CheckDataUnit(fitsfile* fptr, std::int64_t fileLength) {
     LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
     ffgidt(fptr, &bitpix, &status);
     const std::vector<LONGLONG> axes = ImageAxes(fptr, &status);
-    // Only the data's start, the end of the header, is taken from CFITSIO: its
-    // end of the unit may have overflowed.
     ffghadll(fptr, &headStart, &dataStart, &dataEnd, &status);
     if (status > 0) return FitsResult(status);
     if (std::any_of(axes.begin(), axes.end(), [](LONGLONG axis) { return axis < 1; })) return kFitsNot2DOr3D;
+    // Counted from the axes, refusing any size beyond every file: CFITSIO's own
+    // end of the unit may have overflowed.
     const std::int64_t elements = ElementCount(axes);
     const std::int64_t bytes = elements == 0 ? 0 : DataBytes(elements, std::abs(bitpix) / 8, 1, 1);
     if (bytes < 0) return kOpenDataShort;
     const std::int64_t padded = (bytes + kRecordBytes - 1) / kRecordBytes * kRecordBytes;
+    // CFITSIO takes PCOUNT and GCOUNT cards of a primary array as random-group
+    // parameters around the pixels, and would read every value shifted: such a
+    // unit is no plain image or cube.
+    if (OptionalCount(fptr, "PCOUNT", 0) != 0 || OptionalCount(fptr, "GCOUNT", 1) != 1 ||
+        dataEnd - dataStart != padded) {
+        return kFitsNot2DOr3D;
+    }
     if (dataStart < 0 || dataStart > fileLength || padded > fileLength - dataStart) return kOpenDataShort;
     return kOk;
 }

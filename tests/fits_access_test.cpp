@@ -810,24 +810,29 @@ TEST(FitsFileTest, OpenRefusesDataUnitsTheFileDoesNotHoldWhole) {
         std::vector<long long> axes;
         std::uintmax_t fileBytes;  // the header's one block included
         int status;
+        std::vector<std::string> extraCards;
     };
     const Case cases[] = {
-        {"Complete", -32, {3, 2}, 2 * kBlock, 0},
-        {"NoAxesNoData", 16, {}, kBlock, 0},
-        {"HeaderOnly", -32, {2048, 2048}, kBlock, kOpenDataShort},
-        {"MidData", 16, {100, 100}, kBlock + 10000, kOpenDataShort},
+        {"Complete", -32, {3, 2}, 2 * kBlock, 0, {}},
+        {"NoAxesNoData", 16, {}, kBlock, 0, {}},
+        {"HeaderOnly", -32, {2048, 2048}, kBlock, kOpenDataShort, {}},
+        {"MidData", 16, {100, 100}, kBlock + 10000, kOpenDataShort, {}},
         // CFITSIO reads whole records: the data are there but the last one fails.
-        {"LastRecordShort", -32, {3, 2}, kBlock + 24, kOpenDataShort},
-        {"BeyondAnyFile", 64, {2147483647, 2147483648}, kBlock, kOpenDataShort},
-        {"CubeOfAPetabyte", 8, {100000, 100000, 100000}, kBlock, kOpenDataShort},
-        {"AxisOfZero", -32, {0, 4}, kBlock, kFitsNot2DOr3D},
+        {"LastRecordShort", -32, {3, 2}, kBlock + 24, kOpenDataShort, {}},
+        {"BeyondAnyFile", 64, {2147483647, 2147483648}, kBlock, kOpenDataShort, {}},
+        {"CubeOfAPetabyte", 8, {100000, 100000, 100000}, kBlock, kOpenDataShort, {}},
+        {"AxisOfZero", -32, {0, 4}, kBlock, kFitsNot2DOr3D, {}},
+        // CFITSIO would read every pixel four places further on.
+        {"GroupParametersOfAPrimaryArray", 16, {5, 30, 33}, 2 * kBlock, kFitsNot2DOr3D, {IntCard("PCOUNT", 4)}},
     };
     for (const Case& c : cases) {
         for (const FileAccess access : {FileAccess::kReadOnly, FileAccess::kUpdate}) {
             TempDir dir;
             FileSlot slot;
             slot.fileName = dir.Path("claims.fits");
-            WriteRawFits(slot.fileName, MandatoryCards(c.bitpix, c.axes), 0);
+            std::vector<std::string> cards = MandatoryCards(c.bitpix, c.axes);
+            cards.insert(cards.end(), c.extraCards.begin(), c.extraCards.end());
+            WriteRawFits(slot.fileName, cards, 0);
             fs::resize_file(slot.fileName, c.fileBytes);
             const std::vector<unsigned char> before = FileBytes(slot.fileName);
             EXPECT_EQ(FitsOpen(slot, access), c.status) << c.name;
