@@ -34,14 +34,12 @@ int RunCommand(const std::string& command, bool showProgress, std::ostream& out,
     const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
     if (outcome.decodeResult == kDecodeError) return kExitFailed;
     if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
-    if (TerminalFrontend::Interrupted() || (outcome.converted && outcome.engineResult == EngineResult::kAborted)) {
-        return kExitAborted;
-    }
-    if (!outcome.converted || context.job.errorShown == 1 || frontend.ZynLimitationShown() ||
-        outcome.engineResult != EngineResult::kCompleted) {
-        return kExitFailed;
-    }
-    return kExitOk;
+    const bool completed = outcome.converted && context.job.errorShown == 0 && !frontend.ZynLimitationShown() &&
+                           outcome.engineResult == EngineResult::kCompleted;
+    // A signal that came after the outputs took their names found nothing to stop.
+    if (!completed && TerminalFrontend::InterruptSignal() != 0) return kExitSignalBase + TerminalFrontend::InterruptSignal();
+    if (outcome.converted && outcome.engineResult == EngineResult::kAborted) return kExitAborted;
+    return completed ? kExitOk : kExitFailed;
 }
 
 int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std::ostream& err) {
@@ -59,8 +57,8 @@ int RunMacro(const std::string& file, bool showProgress, std::ostream& out, std:
     Context context(frontend);
     const MacroEnd end = RunMacroFile(context, macro.string(), kMacroLogName);
     frontend.FinishMacroLog();
-    if (TerminalFrontend::Interrupted()) return kExitAborted;
-    return end == MacroEnd::kTerminated ? kExitOk : kExitFailed;
+    if (end == MacroEnd::kTerminated) return kExitOk;
+    return TerminalFrontend::InterruptSignal() != 0 ? kExitSignalBase + TerminalFrontend::InterruptSignal() : kExitFailed;
 }
 
 }  // namespace

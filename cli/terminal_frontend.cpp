@@ -10,10 +10,11 @@ namespace kvw {
 namespace {
 
 // A signal handler can only reach a flag of static storage; this is the one
-// piece of process-wide state, and it belongs to the command line alone.
-volatile std::sig_atomic_t interruptFlag = 0;
+// piece of process-wide state, and it belongs to the command line alone. It
+// holds the number of the signal that asked to stop, 0 until one did.
+volatile std::sig_atomic_t interruptSignal = 0;
 
-extern "C" void OnInterrupt(int) { interruptFlag = 1; }
+extern "C" void OnInterrupt(int signal) { interruptSignal = signal; }
 
 // Redraws are limited so that a fast conversion is not slowed by its display.
 constexpr auto kRedrawInterval = std::chrono::milliseconds(100);
@@ -24,22 +25,33 @@ void TerminalFrontend::InstallInterruptHandler() {
     struct sigaction action {};
     action.sa_handler = OnInterrupt;
     sigemptyset(&action.sa_mask);
-    ::sigaction(SIGINT, &action, nullptr);
+    // A stop request must not make a progress or message write fail.
+    action.sa_flags = SA_RESTART;
+    // A closed terminal and a polite kill are Ctrl-C too: the run stops within
+    // a row and leaves no output behind.
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(signal, &action, nullptr);
+    // A file-size limit then fails the write like a full disk, which the run
+    // reports, instead of killing the process with its outputs half written.
+    std::signal(SIGXFSZ, SIG_IGN);
 }
 
-bool TerminalFrontend::Interrupted() { return interruptFlag != 0; }
+int TerminalFrontend::InterruptSignal() { return interruptSignal; }
 
 void TerminalFrontend::ProcessPendingEvents(ConversionJob& job) {
-    if (interruptFlag != 0) job.stopRequested = 1;
+    if (interruptSignal != 0) job.stopRequested = 1;
     Draw(false);
 }
 
 void TerminalFrontend::SetProgressText(ProgressField field, std::string_view text) {
+    const bool newStatus = field == ProgressField::kStatus && texts_[field] != text;
     texts_[field] = text;
-    // The last words of a run are worth showing at once.
+    // The last words of a run are worth showing at once, and so is each new
+    // phase or slice file.
     if (field == ProgressField::kStatus && (text == "Terminated" || text == "Aborted by user")) {
         Draw(true);
         EndProgressLine();
+    } else if (newStatus) {
+        Draw(true);
     }
 }
 

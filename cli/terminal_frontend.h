@@ -32,6 +32,7 @@ public:
     void ShowCommandError(std::string_view message) override { Line(message); }
     void ShowSliceError(std::string_view message) override { Line(message); }
     void ShowZynLimitation() override;
+    void ShowNotice(std::string_view text) override { Line(text); }
     void SetMinMaxProgress(int) override {}
     void SetSliceStatus(std::string_view) override {}
 
@@ -43,9 +44,11 @@ public:
 
     [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
     [[nodiscard]] bool ZynLimitationShown() const { return zynLimitationShown_; }
-    // Whether Ctrl-C was pressed since the handler was installed.
-    [[nodiscard]] static bool Interrupted();
-    // Makes Ctrl-C set the stop request instead of killing the process.
+    // The signal (SIGINT, SIGTERM or SIGHUP) that asked to stop since the
+    // handler was installed; 0 when none did.
+    [[nodiscard]] static int InterruptSignal();
+    // Makes Ctrl-C, SIGTERM and SIGHUP set the stop request instead of killing
+    // the process, and a file-size limit fail writes instead of killing it.
     static void InstallInterruptHandler();
 
     // Ends the output of the log echo with a line end (the log's last record

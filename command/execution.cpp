@@ -3,7 +3,9 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include <cmath>
 #include <cstdio>
+#include <vector>
 
 #include "command/decoder.h"
 #include "command/slice_set.h"
@@ -13,6 +15,8 @@
 #include "filesys/file_io.h"
 #include "filesys/format_catalogue.h"
 #include "filesys/input_file.h"
+#include "filesys/old_format.h"
+#include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -65,11 +69,112 @@ std::string UnusableCodes(const ConversionJob& job) {
     return {};
 }
 
+std::string Printf(const char* format, auto... args) {
+    const int size = std::snprintf(nullptr, 0, format, args...);
+    std::string text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
+    std::snprintf(text.data(), text.size(), format, args...);
+    text.resize(static_cast<std::size_t>(std::max(size, 0)));
+    return text;
+}
+
 // Whether two names reach the same file once paths and links are resolved.
 bool SameFile(const std::string& a, const std::string& b) {
     struct stat sa {}, sb {};
     if (::stat(a.c_str(), &sa) != 0 || ::stat(b.c_str(), &sb) != 0) return false;
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
+}
+
+// The files one data file is made of: itself and, in the old format, its
+// parameter file, which belongs to it as much as its data do.
+void AddFileParts(std::vector<std::string>& parts, const std::string& name, bool oldFormat, int nbdim) {
+    parts.push_back(name);
+    std::string parameters;
+    if (oldFormat && OldParameterFileName(name, nbdim, parameters) == kOk) parts.push_back(parameters);
+}
+
+// The files one side of the job is made of: its file, or every file of its
+// slice set (images, whose old-format parameter files are "%%%" ones).
+std::vector<std::string> SideParts(const Context& context, bool sliceSet, const std::string& name, bool oldFormat,
+                                   int nbdim) {
+    std::vector<std::string> parts;
+    if (!sliceSet) {
+        AddFileParts(parts, name, oldFormat, nbdim);
+        return parts;
+    }
+    const SliceList& list = context.slices;
+    for (std::size_t r = 1; r < list.rows.size(); ++r) {
+        AddFileParts(parts, SlicePath(list, list.rows[r][kSliceFileNameColumn]), oldFormat, 2);
+    }
+    return parts;
+}
+
+// What would replace an existing file it must not: a device, FIFO, socket or
+// directory in an output's place, or an output that is one of the inputs.
+// Empty when the outputs may be written.
+std::string RefusedOutput(const Context& context) {
+    const ConversionJob& job = context.job;
+    const int nbdim = job.conversionKind == ConversionKind::k2D2D ? 2 : 3;
+    const std::vector<std::string> outputs =
+        SideParts(context, job.conversionKind == ConversionKind::k3DSlices, job.fout, job.tout == 1, nbdim);
+    const std::vector<std::string> inputs =
+        SideParts(context, job.conversionKind == ConversionKind::kSlices3D, job.fin, job.tin == 1, nbdim);
+    for (const std::string& output : outputs) {
+        if (IsNonRegularFile(output)) return "The output " + output + " exists and is not a regular file";
+    }
+    for (const std::string& input : inputs) {
+        for (const std::string& output : outputs) {
+            if (SameFile(input, output)) return "Input and output files are the same file";
+        }
+    }
+    return {};
+}
+
+// Dimensions the command gives for inputs that carry none: raw files and
+// slice sets. Empty when usable.
+std::string UnusableDimensions(const ConversionJob& job, int lz) {
+    const bool image = job.conversionKind == ConversionKind::k2D2D;
+    if (job.lx > 0 && job.ly > 0 && (image || lz > 0)) return {};
+    return image ? "lx and ly must be positive numbers" : "lx, ly and nc must be positive numbers";
+}
+
+// A raw file must hold every value its dimensions promise; checked before any
+// output exists, so a short file cannot leave a complete-looking output.
+std::string ShortRawFile(const std::string& name, int fd, int code, int lx, int ly, int lz) {
+    // A character device has no length to check; a read that finds it dry fails.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)) return {};
+    const std::int64_t needed = DataBytes(lx, ly, lz, RawLayoutOf(code)->elementBytes);
+    const std::int64_t length = FileLength(fd);
+    if (needed >= 0 && length >= needed) return {};
+    if (needed < 0) return "The dimensions of " + name + " are beyond any file";
+    return Printf("The raw file %s holds %lld bytes; its dimensions need %lld", name.c_str(),
+                  static_cast<long long>(length), static_cast<long long>(needed));
+}
+
+// Every file of an input slice set must be there and hold an lx by ly image.
+std::string UnusableSlices(Context& context) {
+    const ConversionJob& job = context.job;
+    const SliceList& list = context.slices;
+    const int files = static_cast<int>(list.rows.size()) - 1;
+    if (job.inputLz > files) return Printf("The slice set has %d files for %d channels", std::max(files, 0), job.inputLz);
+    for (int r = 1; r <= job.inputLz; ++r) {
+        const std::string path = SlicePath(list, list.rows[static_cast<std::size_t>(r)][kSliceFileNameColumn]);
+        if (IsRawCode(job.tin)) {
+            const FileDescriptor file = OpenExistingFile(path, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
+            if (!file.IsOpen()) return "Cannot open file " + path;
+            if (std::string shortFile = ShortRawFile(path, file.Get(), job.tin, job.lx, job.ly, 1); !shortFile.empty()) {
+                return shortFile;
+            }
+            continue;
+        }
+        FileTypeInfo type;
+        if (GetFileType(context.table, path, type) != kOk) return "Cannot identify the slice " + path;
+        if (type.lx < job.lx || type.ly < job.ly) {
+            return Printf("The slice %s is %d x %d, smaller than lx x ly (%d x %d)", path.c_str(), type.lx, type.ly,
+                          job.lx, job.ly);
+        }
+    }
+    return {};
 }
 
 int OpenInput(Context& context) {
@@ -107,8 +212,17 @@ int OpenInput(Context& context) {
     context.frontend.RepaintProgress();
 
     if (IsRawInputCode(job.tin)) {
+        if (std::string unusable = UnusableDimensions(job, job.nc); !unusable.empty()) {
+            return CheckFailed(context, unusable);
+        }
         job.rawInputHandle = OpenExistingFile(job.fin, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
         if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen);
+        const int lz = cubeKind ? job.nc : 1;
+        if (std::string shortFile = ShortRawFile(job.fin, job.rawInputHandle.Get(), job.tin, job.lx, job.ly, lz);
+            !shortFile.empty()) {
+            job.rawInputHandle.Reset();
+            return CheckFailed(context, shortFile);
+        }
         job.commentText.clear();
         job.inputByChannels = InputByChannels(job.tin) ? 1 : 0;
         job.inputLx = job.lx;
@@ -131,9 +245,12 @@ int CreateOutput(Context& context) {
     ConversionJob& job = context.job;
     DataFileTable& table = context.table;
     const int t = job.tout;
+    // Every output is written under a hidden name and takes its own name only
+    // when the job completed.
+    std::string staged;
+    if (const int status = job.output.Stage(job.fout, staged); status != kOk) return LibraryFailed(context, status);
     if (t == 2 || IsRawCode(t)) {
-        if (!RemoveFileIfPresent(job.fout)) return LibraryFailed(context, kCreateCannotCreate);
-        job.rawOutputHandle.Reset(CreateReadWrite(job.fout));
+        job.rawOutputHandle.Reset(CreateReadWrite(staged));
         if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate);
         job.outputByChannels = t == 2 ? 1 : kOutputByChannels[t];
         return kOpenJobReady;
@@ -146,19 +263,19 @@ int CreateOutput(Context& context) {
     switch (job.conversionKind) {
         case ConversionKind::k3D3D:
             if (!rawInput) {
-                status = Assign3DLike(table, kOutputSlot, kInputSlot, byChannels, job.commentText, job.fout);
+                status = Assign3DLike(table, kOutputSlot, kInputSlot, byChannels, job.commentText, staged);
                 break;
             }
             [[fallthrough]];
         case ConversionKind::kSlices3D:
             status = Assign3DFull(table, kOutputSlot, byChannels, job.inputLx, job.inputLy, job.inputLz, 1.0f, 1, 1,
                                   1.0f, 793.0f, kDefaultHalpha, kDefaultHalpha, 0.0f, 0.0f, kDefaultHalpha,
-                                  kDefaultInterfringe, job.commentText, job.fout);
+                                  kDefaultInterfringe, job.commentText, staged);
             break;
         case ConversionKind::k2D2D:
             status = rawInput ? Assign2DFull(table, kOutputSlot, job.inputLx, job.inputLy, 1, 0.0f, 1.0f, 1000, 1.0f,
-                                             1, 1, 1.0f, 1, job.commentText, job.fout)
-                              : Assign2DLike(table, kOutputSlot, kInputSlot, job.commentText, job.fout);
+                                             1, 1, 1.0f, 1, job.commentText, staged)
+                              : Assign2DLike(table, kOutputSlot, kInputSlot, job.commentText, staged);
             break;
         case ConversionKind::k3DSlices:
             break;  // not reached: slice outputs are created by the engine
@@ -189,6 +306,8 @@ int OpenJobFiles(Context& context) {
         job.fout = job.defaultDirectory + "/" + job.fout;
     }
     if (const std::string refused = UnusableCodes(job); !refused.empty()) return CheckFailed(context, refused);
+    // An infinite factor would only fail once the output is half written.
+    if (!std::isfinite(job.a) || !std::isfinite(job.b)) return CheckFailed(context, "a and b must be finite numbers");
     const bool slicesIn = job.conversionKind == ConversionKind::kSlices3D;
     const bool slicesOut = job.conversionKind == ConversionKind::k3DSlices;
     if (slicesIn && job.macroMode == 1) (void)SliceSetScan(context, job.fin);
@@ -206,16 +325,18 @@ int OpenJobFiles(Context& context) {
         job.inputLy = job.ly;
         job.inputLz = job.macroMode == 1 ? job.nc : context.slices.count;
         job.commentText.clear();
-    }
-    if (slicesOut) {
-        if (job.macroMode == 1) (void)SliceSetScan(context, job.fout);
-    } else {
-        // Creating the output deletes any file of its name first: never the input.
-        if (!slicesIn && SameFile(job.fin, job.fout)) {
-            (void)CloseAllFiles(context.table);
-            job.rawInputHandle.Reset();
-            return CheckFailed(context, "Input and output files are the same file");
+        if (std::string unusable = UnusableDimensions(job, job.inputLz); !unusable.empty()) {
+            return CheckFailed(context, unusable);
         }
+        if (std::string unusable = UnusableSlices(context); !unusable.empty()) return CheckFailed(context, unusable);
+    }
+    if (slicesOut && job.macroMode == 1) (void)SliceSetScan(context, job.fout);
+    if (std::string refused = RefusedOutput(context); !refused.empty()) {
+        (void)CloseAllFiles(context.table);
+        job.rawInputHandle.Reset();
+        return CheckFailed(context, refused);
+    }
+    if (!slicesOut) {
         if (const int result = CreateOutput(context); result != kOpenJobReady) return result;
     }
     Status(context, "Output creation OK");
@@ -236,11 +357,18 @@ EngineResult RunConversion(Context& context) {
 ExecutionOutcome ExecuteDecodedJob(Context& context) {
     ExecutionOutcome outcome;
     ConversionJob& job = context.job;
+    job.zynMissingValues = 0;  // counts for this command only
     if (job.stopRequested == 0 && OpenJobFiles(context) != kOpenJobReady) job.stopRequested = 1;
-    if (job.stopRequested != 0) return outcome;
-    outcome.converted = true;
-    outcome.engineResult =
-        job.conversionKind == ConversionKind::k2D2D ? ConvertImage(context) : RunConversion(context);
+    if (job.stopRequested == 0) {
+        outcome.converted = true;
+        outcome.engineResult =
+            job.conversionKind == ConversionKind::k2D2D ? ConvertImage(context) : RunConversion(context);
+    }
+    // An output created before a later check failed, or one an engine routine
+    // left uncommitted, never survives its command.
+    (void)CloseAllFiles(context.table);
+    job.rawOutputHandle.Reset();
+    job.output.Discard();
     return outcome;
 }
 

@@ -51,17 +51,52 @@ std::string FullPath(const std::string& path) {
     return error ? path : absolute.lexically_normal().string();
 }
 
+// Writes `text` to the log file opened with `mode`; false when it cannot be
+// opened, written or closed.
+bool WriteLog(const std::string& logPath, const char* mode, const std::string& text) {
+    FileHandle log(std::fopen(logPath.c_str(), mode));
+    if (!log) return false;
+    const bool written = std::fputs(text.c_str(), log.get()) >= 0;
+    // The close writes what the stream buffered: its result is the write's.
+    return std::fclose(log.release()) == 0 && written;
+}
+
 }  // namespace
 
 bool AppendMacroLog(Context& context, const std::string& logPath, const std::string& record) {
-    {
-        FileHandle log(std::fopen(logPath.c_str(), "a"));
-        if (!log) return false;
-        std::fputs(record.c_str(), log.get());
-    }
+    if (!WriteLog(logPath, "a", record)) return false;
     context.frontend.ReloadMacroLog(logPath);
     return true;
 }
+
+namespace {
+
+// The log is a record of the run, not part of it: a record that cannot be
+// written is said once, and the run goes on.
+class MacroLog {
+public:
+    MacroLog(Context& context, std::string path) : context_(context), path_(std::move(path)) {}
+
+    void Start(const std::string& text) {
+        if (!WriteLog(path_, "w", text)) return Failed();
+        context_.frontend.ReloadMacroLog(path_);
+    }
+    void Append(const std::string& record) {
+        if (!AppendMacroLog(context_, path_, record)) Failed();
+    }
+
+private:
+    void Failed() {
+        if (!failed_) context_.frontend.ShowNotice("Cannot write the macro log " + path_);
+        failed_ = true;
+    }
+
+    Context& context_;
+    std::string path_;
+    bool failed_ = false;
+};
+
+}  // namespace
 
 MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std::string& logPath) {
     ConversionJob& job = context.job;
@@ -71,20 +106,15 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
     job.macroPath = macroPath;
     context.frontend.ClearMacroLog();
 
+    MacroLog log(context, logPath);
     FileHandle macro(std::fopen(macroPath.c_str(), "rb"));
     if (!macro) {
         ReportLibraryError(context, kMacroCannotOpen);
-        (void)AppendMacroLog(context, logPath, kTerminatedRecord);
+        log.Append(kTerminatedRecord);
         return MacroEnd::kStopped;
     }
-    {
-        FileHandle log(std::fopen(logPath.c_str(), "w"));
-        if (log) {
-            std::fputs("This log information is also recorded on the file named \"KVw_mac.log\"\n", log.get());
-            std::fprintf(log.get(), "\n==> Macro set BEGINNING : %s", FullPath(macroPath).c_str());
-        }
-    }
-    context.frontend.ReloadMacroLog(logPath);
+    log.Start("This log information is also recorded on the file named \"KVw_mac.log\"\n\n==> Macro set BEGINNING : " +
+              FullPath(macroPath));
     context.frontend.ShowMacroLogWindow();
 
     job.errorShown = 0;
@@ -92,25 +122,29 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
         std::string command;
         const Assembly assembled = AssembleCommand(macro.get(), job, command);
         if (assembled == Assembly::kEndOfFile) {
-            (void)AppendMacroLog(context, logPath, kTerminatedRecord);
+            // A last command without its ";" is not run, as ever; but the user
+            // who forgot the ";" learns that it was not.
+            if (command.find_first_not_of(" \t") != std::string::npos) {
+                context.frontend.ShowNotice("Not executed: the text after the last \";\" of the macro: " + command);
+            }
+            log.Append(kTerminatedRecord);
             return MacroEnd::kTerminated;
         }
         if (assembled == Assembly::kErrorShown) break;
 
         job.stopRequested = 0;
         job.commandText = command;
-        (void)AppendMacroLog(context, logPath, Numbered("\n=>Macro %d : %s", n, command));
+        log.Append(Numbered("\n=>Macro %d : %s", n, command));
         const int decoded = Decode(context, n);
         job.decodeResult = decoded;
         if (decoded == kDecodeNothingToDo) continue;
         if (decoded != kDecodeReady) context.frontend.RequestQuit();
         (void)ExecuteDecodedJob(context);
         if (job.stopRequested == 1) break;
-        (void)AppendMacroLog(context, logPath,
-                             Numbered(job.errorShown == 1 ? "\n<=Macro %d : NOT executed ! Error..." : "\n<=Macro %d : executed", n));
+        log.Append(Numbered(job.errorShown == 1 ? "\n<=Macro %d : NOT executed ! Error..." : "\n<=Macro %d : executed", n));
     }
     macro.reset();
-    (void)AppendMacroLog(context, logPath, kAbortedRecord);
+    log.Append(kAbortedRecord);
     return MacroEnd::kStopped;
 }
 

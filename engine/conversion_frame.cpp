@@ -143,8 +143,8 @@ int ConversionFrame::WriteRaw(int fd, int code, std::int64_t valueOffset, std::s
     rawBytes_.resize(bytes);
     EncodeRawValues(layout, values.data(), values.size(), rawBytes_.data());
     const std::int64_t offset = valueOffset * layout.elementBytes;
-    if (offset < 0 || fd < 0) return kRewindCannotSeek;
-    if (!WriteAt(fd, offset, rawBytes_.data(), bytes)) return kRead2DCannotRead;
+    if (offset < 0 || fd < 0) return kWrite2DCannotSeek;
+    if (!WriteAt(fd, offset, rawBytes_.data(), bytes)) return kWrite2DCannotWrite;
     return kOk;
 }
 
@@ -192,7 +192,8 @@ int ConversionFrame::CloseInputSlice() {
 
 int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
     ConversionJob& job = context_.job;
-    const std::string path = SelectSliceFile(channel);
+    std::string path;
+    if (const int status = job.output.Stage(SelectSliceFile(channel), path); status != kOk) return status;
     ResetMinMax();
     const int kind = SliceOutputKind(job.tout);
     if (kind >= 0) {
@@ -205,7 +206,6 @@ int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
         int handle = 0;
         return CreateFile(table(), kOutputSlot, kind, handle);
     }
-    if (!RemoveFileIfPresent(path)) return kCreateCannotCreate;
     sliceFile_.Reset(CreateReadWrite(path));
     return sliceFile_.IsOpen() ? kOk : kCreateCannotCreate;
 }
@@ -216,8 +216,7 @@ int ConversionFrame::FinishOutputSlice() {
         if (const int status = WriteDataMinMax(); status != kOk) return status;
     }
     if (SliceOutputKind(tout) >= 0) return CloseFile(table(), kOutputSlot, false);
-    sliceFile_.Reset();
-    return kOk;
+    return sliceFile_.Reset() ? kOk : kWrite2DCannotWrite;
 }
 
 int ConversionFrame::ReadSliceLine(int y, std::span<float> line) {
@@ -237,7 +236,9 @@ int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {
 
 EngineResult ConversionFrame::Complete() {
     if (const int status = CloseAllFiles(table()); status != kOk) return Fail(status);
-    if (!context_.job.rawOutputHandle.Reset()) return Fail(kRead2DCannotRead);
+    if (!context_.job.rawOutputHandle.Reset()) return Fail(kWrite2DCannotWrite);
+    // Every file is closed and complete: only now do the outputs take their names.
+    if (const int status = context_.job.output.Commit(); status != kOk) return Fail(status);
     Status("Terminated");
     frontend().SetStatusColour(StatusColour::kGreen);
     return CommonEnd(EngineResult::kCompleted);
@@ -263,8 +264,9 @@ EngineResult ConversionFrame::CommonEnd(EngineResult result) {
     job.rawOutputHandle.Reset();
     job.rawInputHandle.Reset();
     sliceFile_.Reset();
-    // For a slice set fout is the name pattern, which names no file.
-    if (job.stopRequested == 1) (void)RemoveFileIfPresent(job.fout);
+    // Whatever ended the run before its outputs were committed, they go, and
+    // an output that existed before is left as it was.
+    job.output.Discard();
     Frontend& fe = frontend();
     fe.SetProgressControlVisible(ProgressControl::kOkButton, true);
     fe.SetProgressControlVisible(ProgressControl::kAbortButton, false);

@@ -2,7 +2,10 @@
 
 #include <string>
 
+#include <cstdint>
+
 #include "filesys/file_descriptor.h"
+#include "filesys/output_staging.h"
 
 namespace kvw {
 
@@ -50,6 +53,11 @@ struct ConversionJob {
     int rawDims = 0;
     FileDescriptor rawInputHandle;
     FileDescriptor rawOutputHandle;
+    // Where this job's outputs are written until it completed (slot 1, the raw
+    // and Zyn handle and every output slice are created under its names).
+    OutputStaging output;
+    // Values a Zyn input lacked (its data ended early), filled in as zeros.
+    std::int64_t zynMissingValues = 0;
     std::string macroPath;
     std::string macroFileName;
     int decodeResult = 0;

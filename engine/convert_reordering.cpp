@@ -1,5 +1,6 @@
 #include <cstring>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "engine/conversion_frame.h"
@@ -35,13 +36,6 @@ int BatchRows(std::size_t rowValues, int ly) {
     return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(ly, 1))));
 }
 
-// The directory the temporary file goes to: the output's, so that it lands on
-// the disk that will hold the cube anyway.
-std::string DirectoryOf(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
 
 }  // namespace
 
@@ -56,7 +50,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
         std::vector<float> spectrum(static_cast<std::size_t>(std::max(lz, 0)));
-        TemporaryFile temporary(DirectoryOf(job.fout));
+        TemporaryFile temporary(DirectoryOfPath(job.fout));
         frame.Start(lx, ly, lz, "Sorting Ch/Sp...", true);
         if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
 
@@ -71,6 +65,12 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
                                                        : DecodeZynNew(fd, temporary.Fd(), count, progress);
             if (frame.StopRequested()) return frame.Abort();
             if (status != kOk) return frame.Fail(status);
+            // The format has always completed a short file with zeros; the
+            // user learns how much of the cube they stand for.
+            if (job.zynMissingValues > 0) {
+                frame.frontend().ShowNotice("The Zyn input ended early: " + std::to_string(job.zynMissingValues) +
+                                            " of its " + std::to_string(count) + " values were set to 0");
+            }
         } else {
             frame.RestartClock();
             const bool libraryIn = IsLibrarySortInputCode(job.tin);
@@ -203,7 +203,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
         std::vector<float> row;
-        TemporaryFile temporary(DirectoryOf(job.fout));
+        TemporaryFile temporary(DirectoryOfPath(job.fout));
         frame.Start(lx, ly, lz, "Sorting Sp/Ch...", true);
         if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
 

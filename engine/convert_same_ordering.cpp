@@ -87,14 +87,10 @@ EngineResult ConvertChannelsToChannels(Context& context) {
         context.frontend.CloseProgressWindow();
         job.stopRequested = 1;  // as closing the progress window does
         // The output was created empty for this command; nothing will fill it.
-        const bool sliceOutput = job.conversionKind == ConversionKind::k3DSlices;
-        (void)CloseFile(context.table, kOutputSlot, !sliceOutput);
         (void)CloseAllFiles(context.table);
         job.rawInputHandle.Reset();
-        if (job.rawOutputHandle.IsOpen()) {
-            job.rawOutputHandle.Reset();
-            (void)RemoveFileIfPresent(job.fout);
-        }
+        job.rawOutputHandle.Reset();
+        job.output.Discard();
         return EngineResult::kCompleted;
     }
     ConversionFrame frame(context);

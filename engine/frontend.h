@@ -55,6 +55,11 @@ public:
     virtual void ShowSliceError(std::string_view message) = 0;
     virtual void ShowZynLimitation() = 0;
 
+    // Something the user should know that is not an error: the run goes on
+    // and errorShown stays as it is (text a macro will not execute, values
+    // a Zyn input lacked). A front end with nowhere to say it keeps quiet.
+    virtual void ShowNotice(std::string_view /*text*/) {}
+
     // The minimum and maximum search window's progress bar, 0..100.
     virtual void SetMinMaxProgress(int percent) = 0;
 

@@ -32,18 +32,14 @@ TemporaryFile::TemporaryFile(const std::string& directory) {
         path.append(".tmp");
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
         if (fd >= 0) {
-            path_ = std::move(path);
+            // Nameless from here on: the run keeps it through its descriptor,
+            // and no ending, not even a killed process, can leave it behind.
+            (void)::unlink(path.c_str());
             file_.Reset(fd);
             return;
         }
         if (errno != EEXIST) return;
     }
-}
-
-TemporaryFile::~TemporaryFile() {
-    if (!file_.IsOpen()) return;
-    file_.Reset();
-    ::unlink(path_.c_str());
 }
 
 }  // namespace kvw

@@ -26,6 +26,7 @@ public:
     void ShowFinal() override { frame_.ShowFinal(); }
     void Repaint() override { frame_.frontend().RepaintProgress(); }
     [[nodiscard]] bool ProcessEventsAndCheckStop() override { return frame_.PumpAndCheckStop(); }
+    void FilledMissingValues(std::int64_t count) override { frame_.job().zynMissingValues = count; }
 
 private:
     ConversionFrame& frame_;

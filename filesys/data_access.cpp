@@ -337,7 +337,9 @@ int CloseFile(DataFileTable& table, int slotNumber, bool deleteFile) {
     if (s.fits != nullptr) {
         if (const int status = FitsClose(s); status != kOk) return status;
     }
-    s.file.Reset();  // the close result has never been checked for plain files
+    // Only a written file's close can fail (its last data never reached the
+    // disk), so a failure is a write failure.
+    const bool closed = s.file.Reset();
     const std::string name = s.fileName;
     s.comment.clear();
     s.fileName.clear();
@@ -351,7 +353,7 @@ int CloseFile(DataFileTable& table, int slotNumber, bool deleteFile) {
             return kCloseCannotDelete;
         }
     }
-    return kOk;
+    return closed ? kOk : kWrite2DCannotWrite;
 }
 
 int CloseAllFiles(DataFileTable& table) {

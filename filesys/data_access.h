@@ -58,7 +58,8 @@ namespace kvw {
 [[nodiscard]] int CreateFile(DataFileTable& table, int slot, int kind, int& handle);
 
 // Closes the slot's file (nothing to do when none is open) and, with
-// `deleteFile`, removes it. Returns 0, 60, 61 or 1000 + a CFITSIO status.
+// `deleteFile`, removes it. Returns 0, 60, 61, 82 (the close failed: written
+// data were lost) or 1000 + a CFITSIO status.
 [[nodiscard]] int CloseFile(DataFileTable& table, int slot, bool deleteFile);
 
 // Closes every open slot in order; returns the first error.

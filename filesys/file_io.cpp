@@ -75,7 +75,9 @@ std::int64_t FileLength(int fd) {
 }
 
 int CreateReadWrite(const std::string& name) {
-    return ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    // As every tool creates files: readable and writable by all, less the umask.
+    return ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,
+                  S_IRUSR | S_IWUSR | S_IRGRP | S_IWGRP | S_IROTH | S_IWOTH);
 }
 
 bool RemoveFileIfPresent(const std::string& name) { return ::unlink(name.c_str()) == 0 || errno == ENOENT; }

@@ -26,7 +26,7 @@ namespace kvw {
 // The file's length in bytes, or -1.
 [[nodiscard]] std::int64_t FileLength(int fd);
 
-// Creates (truncating) a file readable and writable by its owner. -1 on failure.
+// Creates (truncating) a file of mode 0666 less the umask. -1 on failure.
 [[nodiscard]] int CreateReadWrite(const std::string& name);
 
 // Removes a file; a file that does not exist counts as removed.

@@ -92,13 +92,11 @@ int ReadNativeParameters(DataFileTable& table, int slotNumber) {
     slot.iy0 = block.Int(kWordIy0);
     slot.zoom = block.Float(kWordZoom);
 
-    // Earlier versions report a failed comment read as 161 and a failed rewind
-    // as 162 (and 201/202 when writing); users know the numbers, so they stay.
     std::array<char, kNativeCommentBytes> comment{};
-    if (!ReadExact(fd, comment.data(), comment.size())) return kReadCommentCannotSeek;
+    if (!ReadExact(fd, comment.data(), comment.size())) return kReadCommentCannotRead;
     const auto end = std::find(comment.begin(), comment.end() - 1, '\0');
     slot.comment.assign(comment.begin(), end);
-    if (!SeekIfNeeded(fd, 0)) return kReadCommentCannotRead;
+    if (!SeekIfNeeded(fd, 0)) return kReadCommentCannotSeek;
     return kOk;
 }
 
@@ -141,8 +139,8 @@ int WriteNativeParameters(DataFileTable& table, int slotNumber) {
     if (!SeekIfNeeded(fd, slot.dataLength)) return kWriteParamsCannotSeek;
     if (!WriteExact(fd, table.paramBlock.data(), table.paramBlock.size())) return kWriteParamsCannotWrite;
     const auto comment = CommentBuffer(slot.comment);
-    if (!WriteExact(fd, comment.data(), comment.size())) return kWriteCommentCannotSeek;
-    if (!SeekIfNeeded(fd, 0)) return kWriteCommentCannotWrite;
+    if (!WriteExact(fd, comment.data(), comment.size())) return kWriteCommentCannotWrite;
+    if (!SeekIfNeeded(fd, 0)) return kWriteCommentCannotSeek;
     return kOk;
 }
 

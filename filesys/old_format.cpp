@@ -257,7 +257,8 @@ int WriteOldParameters(DataFileTable& table, int slotNumber) {
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (!WriteExact(file.Get(), lines[i].data(), lines[i].size())) return failureBase + static_cast<int>(i) + 1;
     }
-    return kOk;
+    // A failed close lost what was written last: the last line.
+    return file.Reset() ? kOk : failureBase + static_cast<int>(lines.size());
 }
 
 std::int16_t OldInt16FromFloat(float value) {

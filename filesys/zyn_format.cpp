@@ -350,6 +350,7 @@ int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const
     // summing in a wide integer and truncating at output, without overflow.
     std::uint16_t running = 0;
     std::int64_t decoded = 0;
+    std::int64_t filled = 0;  // zeros standing for values the file lacked
     bool fileEnded = false;
 
     // Exactly `count` values go out, never what the last words carry beyond it:
@@ -401,11 +402,13 @@ int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const
             const std::int64_t n = std::min<std::int64_t>(count - decoded, kValuesPerWrite);
             writer.PutRepeated(0, n);
             decoded += n;
+            filled += n;
         }
         if (writer.Failed()) return kTempCannotWrite;
     }
     writer.Flush();
     if (writer.Failed()) return kTempCannotWrite;
+    if (filled > 0) progress.FilledMissingValues(filled);
     progress.ShowFinal();
     progress.ShowDoneValues(count);
     progress.Repaint();

@@ -110,6 +110,9 @@ public:
     // Lets the user interface handle pending events; true when the user asked
     // to stop (stopRequested is set).
     [[nodiscard]] virtual bool ProcessEventsAndCheckStop() = 0;
+    // A decoder's input ended early and `count` (> 0) zeros stand for the
+    // values it lacked; called once, before ShowFinal. Ignored unless wanted.
+    virtual void FilledMissingValues(std::int64_t /*count*/) {}
 };
 
 // Shows nothing and never stops; for callers with no progress display.
@@ -127,7 +130,8 @@ public:
 // Expand the words read from `inFd` (positioned after the header) into exactly
 // `count` 16-bit values in the machine's byte order, written to `outFd` 8192 at
 // a time. Values wrap to 16 bits. When the file ends early (a read brings fewer
-// than 4 bytes) the missing values are zeros. Returns 0; -1 when the user
+// than 4 bytes) the missing values are zeros, and their number goes to
+// progress.FilledMissingValues. Returns 0; -1 when the user
 // stopped it; 502 when a write to `outFd` fails (the output is the temporary
 // ordering file). A read error counts as the end of the file.
 [[nodiscard]] int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress);

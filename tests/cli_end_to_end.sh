@@ -45,18 +45,7 @@ expect "macro" 0 "" -- macro "$work/m/job.kvm"
 printf 'DIZODIRU 2D2D tin=7 tout=3 lx=2 ly=2 fin=none.raw fout=out2.fits;' > "$work/m/bad.kvm"
 expect "macro with a failing command" 1 "KVE41 Open file : cannot open file" -- macro "$work/m/bad.kvm"
 
-# Ctrl-C is the Abort button: the run stops, the output is deleted, exit 130.
-head -c $((512 * 512 * 128 * 4)) /dev/zero > "$work/big.raw"
-"$kvwft" run "DIZODIRU 3D3D tin=7 tout=5 lx=512 ly=512 nc=128 fin=$work/big.raw fout=$work/big.kv3 ;" 2>"$work/err" &
-pid=$!
-for _ in $(seq 1 200); do ls "$work"/_dummy_* >/dev/null 2>&1 && break; sleep 0.01; done
-kill -INT "$pid"
-wait "$pid"
-got=$?
-if [ "$got" = 130 ] && [ ! -e "$work/big.kv3" ] && ! ls "$work"/_dummy_* >/dev/null 2>&1; then
-    echo "ok   interrupt"
-else
-    echo "FAIL interrupt: exit $got, $(ls "$work")"; failures=$((failures + 1))
-fi
+# Signals, full disks and refused outputs: tests/output_safety_test.cpp, which
+# paces the child by its own progress output instead of by the clock.
 
 [ "$failures" -eq 0 ]

@@ -35,6 +35,7 @@ public:
     void ShowCommandError(std::string_view message) override { dialogs.push_back({"command", std::string(message)}); }
     void ShowSliceError(std::string_view message) override { dialogs.push_back({"slice", std::string(message)}); }
     void ShowZynLimitation() override { dialogs.push_back({"zyn", {}}); }
+    void ShowNotice(std::string_view text) override { notices.emplace_back(text); }
     void SetMinMaxProgress(int percent) override { minMaxProgress.push_back(percent); }
     void SetSliceStatus(std::string_view text) override { sliceStatuses.emplace_back(text); }
     void ClearMacroLog() override { ++macroLogClears; }
@@ -58,6 +59,7 @@ public:
     int repaints = 0;
     int eventPumps = 0;
     std::vector<Dialog> dialogs;
+    std::vector<std::string> notices;
     std::vector<std::string> sliceStatuses;  // every text the slices dialog's status line showed
     bool quitRequested = false;
     int macroLogClears = 0;
