@@ -4,12 +4,14 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <sstream>
 
 #include "cli/cli_app.h"
 #include "cli/terminal_frontend.h"
 #include "command/dump.h"
 #include "command/file_information.h"
 #include "command/min_max.h"
+#include "filesys/fits_header_transfer.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -87,6 +89,42 @@ void PrintInformationJson(const FileInformation& info, std::ostream& out) {
     out << "}}\n";
 }
 
+// The primary world coordinate description of a FITS file, axis by axis;
+// empty for other files and for FITS files without one.
+std::vector<WcsAxisSummary> WcsOf(const std::string& file, const FileInformation& info) {
+    const int kind = info.type.kind;
+    std::string records;
+    if (kind < 2 || kind > 7 || ReadFitsHeaderRecords(file, records) != kOk) return {};
+    return SummariseWcs(records);
+}
+
+std::string WcsNumber(double value) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.15g", value);
+    return text;
+}
+
+void PrintWcs(const std::vector<WcsAxisSummary>& axes, std::ostream& out) {
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        const WcsAxisSummary& a = axes[i];
+        out << "WCS axis " << i + 1 << ": " << (a.type.empty() ? "(linear)" : a.type);
+        if (!a.unit.empty()) out << " [" << a.unit << "]";
+        out << ", " << WcsNumber(a.referenceValue) << " at pixel " << WcsNumber(a.referencePixel) << ", step "
+            << WcsNumber(a.increment) << '\n';
+    }
+}
+
+void PrintWcsJson(const std::vector<WcsAxisSummary>& axes, std::ostream& out) {
+    out << ", \"wcs\": [";
+    for (std::size_t i = 0; i < axes.size(); ++i) {
+        const WcsAxisSummary& a = axes[i];
+        out << (i == 0 ? "" : ", ") << "{\"type\": " << JsonString(a.type) << ", \"unit\": " << JsonString(a.unit)
+            << ", \"crval\": " << WcsNumber(a.referenceValue) << ", \"crpix\": " << WcsNumber(a.referencePixel)
+            << ", \"cdelt\": " << WcsNumber(a.increment) << "}";
+    }
+    out << "]";
+}
+
 }  // namespace
 
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
@@ -97,10 +135,19 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
         ReportLibraryError(context, status);
         return kExitFailed;
     }
+    const std::vector<WcsAxisSummary> wcs = WcsOf(file, info);
     if (json) {
-        PrintInformationJson(info, out);
+        std::ostringstream text;
+        PrintInformationJson(info, text);
+        std::string object = text.str();
+        // The summary goes inside the object, after everything else.
+        const std::size_t end = object.rfind('}');
+        std::ostringstream summary;
+        if (!wcs.empty()) PrintWcsJson(wcs, summary);
+        out << object.substr(0, end) << summary.str() << object.substr(end);
     } else {
         PrintInformation(info, out);
+        PrintWcs(wcs, out);
     }
     return kExitOk;
 }

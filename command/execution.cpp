@@ -10,6 +10,7 @@
 #include "command/decoder.h"
 #include "command/slice_set.h"
 #include "engine/converters.h"
+#include "engine/fits_header_route.h"
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
@@ -286,6 +287,7 @@ int CreateOutput(Context& context) {
     status = CreateFile(table, kOutputSlot, kOutputFileKind[t], handle);
     if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status);
     job.outputByChannels = byChannels;
+    if (const int carried = CarryInputHeader(context); carried != kOk) return LibraryFailed(context, carried);
     return kOpenJobReady;
 }
 
@@ -329,6 +331,12 @@ int OpenJobFiles(Context& context) {
             return CheckFailed(context, unusable);
         }
         if (std::string unusable = UnusableSlices(context); !unusable.empty()) return CheckFailed(context, unusable);
+        // A cube's channel axis is rebuilt from its FITS slices' headers only
+        // when they describe one that it can be.
+        const int outputKind = job.tout >= 0 && job.tout <= kMaxOutputCode ? kOutputFileKind[job.tout] : -1;
+        if (job.tin == 3 && outputKind >= 2 && outputKind <= 6 && !SliceChannelsEvenlySpaced(context)) {
+            return CheckFailed(context, "The slices' channel coordinates are not evenly spaced");
+        }
     }
     if (slicesOut && job.macroMode == 1) (void)SliceSetScan(context, job.fout);
     if (std::string refused = RefusedOutput(context); !refused.empty()) {

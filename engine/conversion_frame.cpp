@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "engine/fits_header_route.h"
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/file_io.h"
@@ -150,19 +151,7 @@ int ConversionFrame::WriteRaw(int fd, int code, std::int64_t valueOffset, std::s
 
 std::string ConversionFrame::SelectSliceFile(int channel) {
     const SliceList& list = context_.slices;
-    std::size_t row = static_cast<std::size_t>(channel) + 1;
-    if (context_.job.cfht == 1) {
-        // The file whose channel cell (its CURCHAN value) is channel + 1; none
-        // gives an empty name, whose open or create then fails.
-        row = list.rows.size();
-        for (std::size_t r = 1; r < list.rows.size() && r <= static_cast<std::size_t>(std::max(lz_, 0)); ++r) {
-            if (ReadCellInteger(list.rows[r][kSliceChannelColumn]) == channel + 1) {
-                row = r;
-                break;
-            }
-        }
-    }
-    const std::string name = row < list.rows.size() ? list.rows[row][kSliceFileNameColumn] : std::string();
+    const std::string name = SliceFileName(list, channel, context_.job.cfht == 1, lz_);
     Status(name);
     return SlicePath(list, name);
 }
@@ -204,7 +193,8 @@ int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
         // whatever an earlier command left in the slot.
         table().Slot(kOutputSlot).swapped = job.tout == 22 ? 1 : 0;
         int handle = 0;
-        return CreateFile(table(), kOutputSlot, kind, handle);
+        if (const int status = CreateFile(table(), kOutputSlot, kind, handle); status != kOk) return status;
+        return CarryInputHeader(context_, channel);
     }
     sliceFile_.Reset(CreateReadWrite(path));
     return sliceFile_.IsOpen() ? kOk : kCreateCannotCreate;

@@ -5,6 +5,7 @@
 
 #include "engine/conversion_frame.h"
 #include "engine/converters.h"
+#include "engine/fits_header_route.h"
 #include "engine/temporary_file.h"
 #include "engine/zyn_progress_adapter.h"
 #include "filesys/data_access.h"
@@ -74,6 +75,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
         } else {
             frame.RestartClock();
             const bool libraryIn = IsLibrarySortInputCode(job.tin);
+            const bool reversedIn = ReadsLinesReversed(job);
             for (int c = 0; c < lz; ++c) {
                 frame.Counter(ProgressField::kDoneChannels, c + 1, lz);
                 if (slicesIn) {
@@ -87,7 +89,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
                     }
                     if (frame.StopRequested()) return frame.Abort();
                     // FITS -32 cubes by channels are read bottom up.
-                    const int yIn = job.tin == 4 ? ly - 1 - y : y;
+                    const int yIn = reversedIn ? ly - 1 - y : y;
                     int status = kOk;
                     if (slicesIn) {
                         status = frame.ReadSliceLine(y, line);
@@ -277,6 +279,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
             frame.Counter(ProgressField::kDoneChannels, count, count);
         } else {
             const bool libraryOut = IsLibraryChannelCubeOutputCode(job.tout);
+            const bool reversedOut = WritesLinesReversed(job);
             frame.RestartClock();
             for (int c = 0; c < lz; ++c) {
                 if (slicesOut) {
@@ -299,7 +302,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                         status = frame.WriteSliceLine(y, line);
                     } else if (libraryOut) {
                         // FITS -32 cubes by channels are written bottom up.
-                        const int yOut = job.tout == 4 ? ly - 1 - y : y;
+                        const int yOut = reversedOut ? ly - 1 - y : y;
                         if (fitsCubeOut) frame.TrackMinMax(line);
                         status = WriteLine2D(table, kOutputSlot, c * ly + yOut, lx, line.data(), 0);
                     } else {

@@ -3,6 +3,7 @@
 
 #include "engine/conversion_frame.h"
 #include "engine/converters.h"
+#include "engine/fits_header_route.h"
 #include "filesys/data_access.h"
 #include "filesys/file_io.h"
 #include "filesys/status_codes.h"
@@ -46,6 +47,8 @@ EngineResult ConvertSpectraToSpectra(Context& context) {
         const bool libraryIn = IsLibraryImageCode(job.tin);
         const bool libraryOut = IsLibraryImageCode(job.tout);
         const bool fitsOut = IsFitsImageOutputCode(job.tout);
+        const bool reversedIn = ReadsLinesReversed(job);
+        const bool reversedOut = WritesLinesReversed(job);
         for (int y = 0; y < ly; ++y) {
             if (y > 0) {
                 frame.Counter(ProgressField::kDoneLines, y + 1, ly);
@@ -53,8 +56,8 @@ EngineResult ConvertSpectraToSpectra(Context& context) {
             }
             if (frame.StopRequested()) return frame.Abort();
             // FITS cubes by spectra keep their rows bottom up.
-            const int yIn = job.tin == 3 ? ly - 1 - y : y;
-            const int yOut = fitsOut ? ly - 1 - y : y;
+            const int yIn = reversedIn ? ly - 1 - y : y;
+            const int yOut = reversedOut ? ly - 1 - y : y;
             for (int x = 0; x < lx; ++x) {
                 const std::int64_t offset = (std::int64_t{y} * lx + x) * lz;
                 int status = libraryIn ? ReadSpectrum3D(table, kInputSlot, x, yIn, lz, spectrum.data())

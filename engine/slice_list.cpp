@@ -1,5 +1,6 @@
 #include "engine/slice_list.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 
@@ -11,6 +12,20 @@ std::string SlicePath(const SliceList& list, std::string_view fileName) {
     if (!path.empty() && path.back() != '/') path += '/';
     path += fileName;
     return path;
+}
+
+std::string SliceFileName(const SliceList& list, int channel, bool byCurchan, int count) {
+    std::size_t row = static_cast<std::size_t>(channel) + 1;
+    if (byCurchan) {
+        row = list.rows.size();
+        for (std::size_t r = 1; r < list.rows.size() && r <= static_cast<std::size_t>(std::max(count, 0)); ++r) {
+            if (ReadCellInteger(list.rows[r][kSliceChannelColumn]) == channel + 1) {
+                row = r;
+                break;
+            }
+        }
+    }
+    return row < list.rows.size() ? list.rows[row][kSliceFileNameColumn] : std::string();
 }
 
 std::optional<int> ReadCellInteger(std::string_view cell) {

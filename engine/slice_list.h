@@ -45,6 +45,11 @@ struct SliceList {
 // so they always look at the same files.
 [[nodiscard]] std::string SlicePath(const SliceList& list, std::string_view fileName);
 
+// The file name of channel `channel` (from 0) among the first `count` rows:
+// row channel + 1, or with `byCurchan` the first row whose channel cell is
+// channel + 1. Empty when no row matches: opening that name then fails.
+[[nodiscard]] std::string SliceFileName(const SliceList& list, int channel, bool byCurchan, int count);
+
 // Reads a table cell as a decimal integer: leading white space, an optional
 // sign and digits, stopping at the first other character; values beyond the
 // int range saturate. Empty when the cell does not start with a number.

@@ -15,6 +15,7 @@
 
 #include "filesys/file_io.h"
 #include "filesys/fits_file.h"
+#include "filesys/fits_parameter_cards.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 
@@ -317,6 +318,7 @@ int FitsReadHeader(FileSlot& slot) {
     slot.lz = thirdLength;
     slot.byChannels = 1;
     slot.orderingEvidence = OrderingEvidence::kNone;
+    ReadParameterCards(slot);
     if (third == 0) return kOk;
 
     CubeOrdering ordering = declared;

@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-packages=(cmake g++ make pkg-config libcfitsio-dev libcli11-dev libgtest-dev
+packages=(cmake g++ make pkg-config libcfitsio-dev wcslib-dev libcli11-dev libgtest-dev
           qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3-astropy fitsverify
           ${KVWFT_EXTRA_PACKAGES:-})
 missing=()

@@ -331,7 +331,8 @@ TEST_P(FitsRoundTripTest, StoresEveryPixelWhereFitsReadersLookAndReadsItBack) {
     EXPECT_EQ(read.ly, kLy);
     EXPECT_EQ(read.lz, written.lz);
     EXPECT_EQ(read.byChannels, param.shape == Shape::kCubeBySpectra ? 0 : 1);
-    EXPECT_EQ(read.comment, "assigned text");
+    // The comment comes back from the file's own COMMENT cards, not the assign.
+    EXPECT_EQ(read.comment, "round trip");
     ASSERT_EQ(readBack.size(), values.size());
     for (std::size_t i = 0; i < values.size(); ++i) {
         EXPECT_EQ(std::bit_cast<std::uint32_t>(readBack[i]), std::bit_cast<std::uint32_t>(values[i]))
