@@ -46,6 +46,39 @@ int Read(Context& context, const DumpFile& file, DumpPoint point, float* values)
     return ReadSpectrum3DNoBlank(context.table, 0, point.first - 1, point.second - 1, file.lz, values);
 }
 
+// (Re)opens the identified file in slot 0. Not reported.
+int OpenSlot(DataFileTable& table, const DumpFile& file, FileAccess access) {
+    if (const int status = CloseFile(table, 0, false); status != kOk) return status;
+    const int assigned = file.nbdim == 3 ? Assign3D(table, 0, file.byChannels, file.lx, file.ly, file.lz, file.comment, file.name)
+                                         : Assign2D(table, 0, file.lx, file.ly, file.comment, file.name);
+    if (assigned != kOk) return assigned;
+    int lx = 0, ly = 0, lz = 0, handle = 0;
+    std::string comment;
+    return OpenFile(table, 0, file.kind, lx, ly, lz, handle, comment, access);
+}
+
+// Writes the changed values with the file open for update, for the time of
+// the change only: the page otherwise holds it read-only, so nothing but a
+// save can alter it. The close is checked (FITS writes reach the disk there),
+// then the file is open read-only again for the listing.
+int WriteValues(Context& context, const DumpFile& file, DumpPoint point, const std::vector<std::optional<float>>& edits) {
+    DataFileTable& table = context.table;
+    if (const int status = OpenSlot(table, file, FileAccess::kUpdate); status != kOk) return status;
+    std::vector<float> values(ValueCount(file), 0.0f);
+    int status = Read(context, file, point, values.data());
+    if (status == kOk) {
+        for (std::size_t i = 0; i < values.size() && i < edits.size(); ++i) {
+            if (edits[i]) values[i] = *edits[i];
+        }
+        status = file.nbdim == 2 ? WriteLine2D(table, 0, point.first - 1, file.lx, values.data(), 1)
+                                 : WriteSpectrum3D(table, 0, point.first - 1, point.second - 1, file.lz, values.data());
+    }
+    const int closed = CloseFile(table, 0, false);
+    if (status == kOk) status = closed;
+    const int reopened = OpenSlot(table, file, FileAccess::kReadOnly);
+    return status != kOk ? status : reopened;
+}
+
 }  // namespace
 
 int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool channelCubes) {
@@ -63,13 +96,7 @@ int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool
     file.ly = type.ly;
     file.lz = type.nbdim == 3 ? type.lz : 1;
     file.comment = type.comment;
-    const int assigned = file.nbdim == 3 ? Assign3D(table, 0, file.byChannels, file.lx, file.ly, file.lz, file.comment, name)
-                                         : Assign2D(table, 0, file.lx, file.ly, file.comment, name);
-    if (assigned != kOk) return Report(context, assigned, name);
-    int lx = 0, ly = 0, lz = 0, handle = 0;
-    if (const int status = OpenFile(table, 0, file.kind, lx, ly, lz, handle, file.comment); status != kOk) {
-        return Report(context, status, name);
-    }
+    if (const int status = OpenSlot(table, file, FileAccess::kReadOnly); status != kOk) return Report(context, status, name);
     return kOk;
 }
 
@@ -93,15 +120,7 @@ int ReadDumpValues(Context& context, const DumpFile& file, DumpPoint point, std:
 
 int SaveDumpValues(Context& context, const DumpFile& file, DumpPoint point,
                    const std::vector<std::optional<float>>& edits) {
-    std::vector<float> values(ValueCount(file), 0.0f);
-    if (const int status = Read(context, file, point, values.data()); status != kOk) return Report(context, status, file.name);
-    for (std::size_t i = 0; i < values.size() && i < edits.size(); ++i) {
-        if (edits[i]) values[i] = *edits[i];
-    }
-    const int status = file.nbdim == 2
-                           ? WriteLine2D(context.table, 0, point.first - 1, file.lx, values.data(), 1)
-                           : WriteSpectrum3D(context.table, 0, point.first - 1, point.second - 1, file.lz, values.data());
-    if (status != kOk) return Report(context, status, file.name);
+    if (const int status = WriteValues(context, file, point, edits); status != kOk) return Report(context, status, file.name);
     return kOk;
 }
 

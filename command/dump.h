@@ -35,8 +35,8 @@ struct DumpPoint {
     int second = 1;
 };
 
-// Identifies the file and opens it in slot 0 for dumping. Returns 0, a library
-// status (already reported), or kDumpByChannels.
+// Identifies the file and opens it read-only in slot 0 for dumping. Returns 0,
+// a library status (already reported), or kDumpByChannels.
 // With `channelCubes` (the command line) a cube ordered by channels is opened
 // too, and a spectrum is read from its channel planes; it cannot be saved.
 [[nodiscard]] int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool channelCubes = false);
@@ -49,8 +49,10 @@ struct DumpPoint {
 [[nodiscard]] int ReadDumpValues(Context& context, const DumpFile& file, DumpPoint point, std::vector<float>& values);
 
 // Writes the values back, changing only those given: value i keeps the file's
-// exact present value where edits[i] is empty. Returns 0 or the library status,
-// reported.
+// exact present value where edits[i] is empty. The file is open for writing
+// only during the save, and the save is complete (the file closed) when it
+// returns; slot 0 then holds it read-only again. Returns 0 or the library
+// status, reported.
 [[nodiscard]] int SaveDumpValues(Context& context, const DumpFile& file, DumpPoint point,
                                  const std::vector<std::optional<float>>& edits);
 

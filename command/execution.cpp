@@ -16,6 +16,7 @@
 #include "filesys/file_io.h"
 #include "filesys/fits_access.h"
 #include "filesys/format_catalogue.h"
+#include "filesys/input_file.h"
 #include "filesys/old_format.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
@@ -151,6 +152,9 @@ std::string UnusableDimensions(const ConversionJob& job, int lz) {
 // A raw file must hold every value its dimensions promise; checked before any
 // output exists, so a short file cannot leave a complete-looking output.
 std::string ShortRawFile(const std::string& name, int fd, int code, int lx, int ly, int lz) {
+    // A character device has no length to check; a read that finds it dry fails.
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && S_ISCHR(info.st_mode)) return {};
     const std::int64_t needed = DataBytes(lx, ly, lz, RawLayoutOf(code)->elementBytes);
     const std::int64_t length = FileLength(fd);
     if (needed >= 0 && length >= needed) return {};
@@ -168,7 +172,7 @@ std::string UnusableSlices(Context& context) {
     for (int r = 1; r <= job.inputLz; ++r) {
         const std::string path = SlicePath(list, list.rows[static_cast<std::size_t>(r)][kSliceFileNameColumn]);
         if (IsRawCode(job.tin)) {
-            const FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+            const FileDescriptor file = OpenExistingFile(path, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
             if (!file.IsOpen()) return "Cannot open file " + path;
             if (std::string shortFile = ShortRawFile(path, file.Get(), job.tin, job.lx, job.ly, 1); !shortFile.empty()) {
                 return shortFile;
@@ -226,7 +230,7 @@ int OpenInput(Context& context) {
         if (std::string unusable = UnusableDimensions(job, job.nc); !unusable.empty()) {
             return CheckFailed(context, unusable);
         }
-        job.rawInputHandle.Reset(::open(job.fin.c_str(), O_RDONLY | O_CLOEXEC));
+        job.rawInputHandle = OpenExistingFile(job.fin, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
         if (!job.rawInputHandle.IsOpen()) return LibraryFailed(context, kOpenCannotOpen, job.fin);
         const int lz = cubeKind ? job.nc : 1;
         if (std::string shortFile = ShortRawFile(job.fin, job.rawInputHandle.Get(), job.tin, job.lx, job.ly, lz);

@@ -1,13 +1,12 @@
 #include "command/file_information.h"
 
-#include <fcntl.h>
-
 #include <cstdio>
 
 #include "filesys/data_access.h"
 #include "filesys/file_descriptor.h"
 #include "filesys/file_io.h"
 #include "filesys/format_catalogue.h"
+#include "filesys/input_file.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -160,7 +159,7 @@ InterferometerValues InterferometerDerived(float p0, float xlp0, float xl1) {
 
 int ReadFitsHeaderCards(const std::string& name, std::vector<std::string>& cards) {
     cards.clear();
-    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor file = OpenExistingFile(name, FileAccess::kReadOnly);
     if (!file.IsOpen()) return kOpenCannotOpen;
     char card[kFitsCardBytes];
     while (ReadExact(file.Get(), card, sizeof card)) {

@@ -1,8 +1,5 @@
 #include "command/slice_set.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-
 #include <array>
 #include <new>
 #include <optional>
@@ -11,6 +8,7 @@
 
 #include "filesys/file_descriptor.h"
 #include "filesys/file_io.h"
+#include "filesys/input_file.h"
 
 namespace kvw {
 namespace {
@@ -38,15 +36,6 @@ std::string FileMessage(std::string_view before, std::string_view name, std::str
     message += name;
     message += after;
     return message;
-}
-
-// A file "exists" for the slice check when it opens for reading; a directory
-// opens too on this system but is no slice file.
-FileDescriptor OpenForReading(const std::string& path) {
-    FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    struct stat info {};
-    if (file.IsOpen() && (::fstat(file.Get(), &info) != 0 || S_ISDIR(info.st_mode))) file.Reset();
-    return file;
 }
 
 // The CURCHAN value of an open file, or nothing when no card among the first
@@ -201,7 +190,9 @@ int CheckSliceFiles(Context& context, SliceCheck mode) {
         SliceRow& row = list.rows[r];
         const std::string& name = row[kSliceFileNameColumn];
         const std::string path = SlicePath(list, name);
-        if (!OpenForReading(path).IsOpen()) {
+        // A file "exists" when it opens as a slice input: a regular file, or a
+        // character device for raw slices. A directory or a FIFO is no slice file.
+        if (!OpenExistingFile(path, FileAccess::kReadOnly, InputFiles::kRegularOrDevice).IsOpen()) {
             ReportSliceError(context, FileMessage("The file ", name, " doesn't exist !"));
             return kSliceFailed;
         }
@@ -209,7 +200,7 @@ int CheckSliceFiles(Context& context, SliceCheck mode) {
 
         // Reading a card needs no write access, so read-only slice files
         // (archives, shared disks) can be ordered too.
-        const FileDescriptor file = OpenForReading(path);
+        const FileDescriptor file = OpenExistingFile(path, FileAccess::kReadOnly);
         if (!file.IsOpen()) {
             ReportSliceError(context, FileMessage("Cannot open file ", name, " !"));
             return kSliceFailed;

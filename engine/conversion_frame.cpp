@@ -11,6 +11,7 @@
 #include "filesys/file_io.h"
 #include "filesys/fits_access.h"
 #include "filesys/format_catalogue.h"
+#include "filesys/input_file.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 
@@ -182,7 +183,7 @@ int ConversionFrame::OpenInputSlice(int channel) {
         int lx = 0, ly = 0, lz = 0, handle = 0;
         return OpenFile(table(), kInputSlot, type.kind, lx, ly, lz, handle, job.commentText);
     }
-    sliceFile_.Reset(OpenReadWriteOrReadOnly(path));
+    sliceFile_ = OpenExistingFile(path, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
     return sliceFile_.IsOpen() ? kOk : kOpenCannotReopen;
 }
 

@@ -270,7 +270,7 @@ int WriteParameters(DataFileTable& table, int slotNumber) {
 }
 
 int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, int& lz, int& handle,
-             std::string& comment) {
+             std::string& comment, FileAccess access) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kOpenBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
@@ -283,18 +283,15 @@ int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, i
     const int assignedLz = s.lz;
 
     if (IsNativeOrOldKind(kind) || kind == 11 || kind == 12) {
-        // Read-write when allowed: inputs are also edited in place (parameter
-        // editor, dump page). Read-only files are opened read-only and their
-        // writes fail; permissions are never changed.
-        const int fd = OpenReadWriteOrReadOnly(s.fileName);
-        if (fd < 0) return kOpenCannotOpen;
-        s.file.Reset(fd);
+        s.file = OpenExistingFile(s.fileName, access);
+        if (!s.file.IsOpen()) return kOpenCannotOpen;
+        const int fd = s.file.Get();
         const std::int64_t length = FileLength(fd);
         if (length < 1) return kOpenNoLength;
         s.dataLength = length - kNativeBlockBytes - kNativeCommentBytes;
         handle = fd;
     } else if (IsFitsKind(kind)) {
-        if (const int status = FitsOpen(s); status != kOk) return status;
+        if (const int status = FitsOpen(s, access); status != kOk) return status;
         handle = s.Handle();
     } else {
         return kOpenWrongType;

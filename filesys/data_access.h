@@ -3,6 +3,7 @@
 #include <string>
 
 #include "filesys/data_file_table.h"
+#include "filesys/input_file.h"
 
 // Assign, open, create, close, read and write: the one interface through which
 // the rest of the program touches native, old-integer and FITS files. Every
@@ -43,11 +44,13 @@ namespace kvw {
 
 // Opens the existing file assigned to the slot, expecting `kind` (2 meaning any
 // FITS), reads its parameters and checks them. The outputs receive the
-// dimensions read, the handle and the comment. Returns 0, 40..47 (47: the file's
-// dimensions differ from the assigned ones, outputs set anyway), a parameter
-// reader's code, or 1000 + a CFITSIO status.
+// dimensions read, the handle and the comment. Read-only unless the caller is
+// about to change the file in place. Returns 0, 40..48 (47: the file's
+// dimensions differ from the assigned ones, outputs set anyway; 48: a FITS data
+// unit that the file does not hold whole), 182 (a FITS axis below 1), a
+// parameter reader's code, or 1000 + a CFITSIO status.
 [[nodiscard]] int OpenFile(DataFileTable& table, int slot, int kind, int& lx, int& ly, int& lz, int& handle,
-                           std::string& comment);
+                           std::string& comment, FileAccess access = FileAccess::kReadOnly);
 
 // Creates the file assigned to the slot as `kind` (an existing file of that name
 // is deleted first) and writes its parameters. Returns 0, 50..53, a parameter

@@ -1,6 +1,5 @@
 #include "filesys/detection.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,6 +11,7 @@
 #include "filesys/file_descriptor.h"
 #include "filesys/file_io.h"
 #include "filesys/file_names.h"
+#include "filesys/input_file.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 #include "filesys/zyn_format.h"
@@ -40,8 +40,11 @@ private:
 
 // Statuses that say what is wrong with the file the extension named, reported
 // as such rather than as "not identified": a corrupt old parameter file line,
-// a FITS file that is neither an image nor a cube.
-bool EndsTheSearch(int status) { return (status >= 171 && status <= 179) || status == kFitsNot2DOr3D; }
+// a FITS file that is neither an image nor a cube, or whose header describes
+// data that the file does not hold.
+bool EndsTheSearch(int status) {
+    return (status >= 171 && status <= 179) || status == kFitsNot2DOr3D || status == kOpenDataShort;
+}
 
 std::string UpperExtension(const std::string& name) {
     const std::size_t dot = FirstDotOfFileName(name);
@@ -130,7 +133,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     std::string name = MakeFileName(givenName);
     std::int64_t length = -1;
     {
-        FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        FileDescriptor file = OpenExistingFile(name, FileAccess::kReadOnly);
         if (!file.IsOpen()) return kOpenCannotOpen;
         length = FileLength(file.Get());
         if (!file.Reset() || length < 1) return kFileTypeNoLength;
@@ -192,7 +195,7 @@ int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo
     if (!found && extension.empty()) {
         // Zyn files have no extension: their names end in ".".
         std::string header(kZynHeaderBytes, '\0');
-        FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+        const FileDescriptor file = OpenExistingFile(name, FileAccess::kReadOnly);
         const ssize_t n = file.IsOpen() ? ::read(file.Get(), header.data(), header.size()) : -1;
         header.resize(n > 0 ? static_cast<std::size_t>(n) : 0);
         const ZynHeader zyn = ParseZynHeader(header);

@@ -20,11 +20,13 @@ struct FileTypeInfo {
     OrderingEvidence orderingEvidence = OrderingEvidence::kNone;  // what decided a FITS cube's ordering
 };
 
-// Identifies a data file by its extension and contents. Returns 0, 291 (slot 9
-// busy), 41 (cannot open), 292 (no length), 293 (not identified), 171..179
-// when an old-format parameter file is corrupt, or 182 for a FITS file with
-// more than one axis of length above 1 beyond the second. `info` keeps what a test that
-// found the file but failed its length check set.
+// Identifies a data file by its extension and contents, opening nothing but
+// regular files and those read-only. Returns 0, 291 (slot 9 busy), 41 (cannot
+// open, or not a regular file), 292 (no length), 293 (not identified), 171..179
+// when an old-format parameter file is corrupt, 48 for a FITS header describing
+// data that the file does not hold, or 182 for a FITS file with an axis below 1
+// or more than one axis of length above 1 beyond the second. `info` keeps what a
+// test that found the file but failed its length check set.
 [[nodiscard]] int GetFileType(DataFileTable& table, const std::string& name, FileTypeInfo& info);
 
 // Image parameters, in and out: values passed in come back unchanged where the

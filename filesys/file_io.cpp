@@ -74,12 +74,6 @@ std::int64_t FileLength(int fd) {
     return st.st_size;
 }
 
-int OpenReadWriteOrReadOnly(const std::string& name) {
-    int fd = ::open(name.c_str(), O_RDWR | O_CLOEXEC);
-    if (fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-    return fd;
-}
-
 int CreateReadWrite(const std::string& name) {
     // As every tool creates files: readable and writable by all, less the umask.
     return ::open(name.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC,

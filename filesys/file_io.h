@@ -26,10 +26,6 @@ namespace kvw {
 // The file's length in bytes, or -1.
 [[nodiscard]] std::int64_t FileLength(int fd);
 
-// Opens for reading and writing when allowed, otherwise read-only; a file's
-// permissions are never changed to get write access. Returns the descriptor or -1.
-[[nodiscard]] int OpenReadWriteOrReadOnly(const std::string& name);
-
 // Creates (truncating) a file of mode 0666 less the umask. -1 on failure.
 [[nodiscard]] int CreateReadWrite(const std::string& name);
 

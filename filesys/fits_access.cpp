@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 #include <ctime>
 #include <limits>
@@ -12,8 +13,10 @@
 
 #include <time.h>  // ctime_r
 
+#include "filesys/file_io.h"
 #include "filesys/fits_file.h"
 #include "filesys/fits_parameter_cards.h"
+#include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -51,21 +54,76 @@ bool IsFloatKind(int kind) {
     return kind == static_cast<int>(FileKind::kFitsFloat32) || kind == static_cast<int>(FileKind::kFitsFloat64);
 }
 
+// The axis lengths of the current HDU's image, none for NAXIS 0; sets `status`
+// when CFITSIO cannot tell them.
+std::vector<LONGLONG> ImageAxes(fitsfile* fptr, int* status) {
+    int naxis = 0;
+    if (ffgidm(fptr, &naxis, status) > 0 || naxis <= 0) return {};
+    std::vector<LONGLONG> axes(static_cast<std::size_t>(naxis));
+    if (ffgiszll(fptr, naxis, axes.data(), status) > 0) return {};
+    return axes;
+}
+
+// The number of elements of an array of these axes: 0 for none, -1 when an axis
+// is below 1 or the array is beyond any file (a header may claim anything).
+std::int64_t ElementCount(const std::vector<LONGLONG>& axes) {
+    std::int64_t count = axes.empty() ? 0 : 1;
+    for (LONGLONG axis : axes) {
+        count = DataBytes(count, axis, 1, 1);
+        if (count < 0) return -1;
+    }
+    return count;
+}
+
 // Whether elements first .. first+count-1 (1-based) all lie in the data array of
 // the current HDU. Sets `status` only when CFITSIO cannot tell the array's size.
 bool InsideDataArray(fitsfile* fptr, std::int64_t first, int count, int* status) {
-    int naxis = 0;
-    if (ffgidm(fptr, &naxis, status) > 0) return false;
-    std::vector<LONGLONG> axes(static_cast<std::size_t>(naxis));
-    if (naxis > 0 && ffgiszll(fptr, naxis, axes.data(), status) > 0) return false;
-    // A header may claim any sizes: saturate rather than overflow.
-    constexpr std::int64_t kHuge = std::numeric_limits<std::int64_t>::max();
-    std::int64_t total = naxis > 0 ? 1 : 0;
-    for (LONGLONG axis : axes) {
-        if (axis <= 0) return false;
-        total = total > kHuge / axis ? kHuge : total * axis;
-    }
+    const std::int64_t total = ElementCount(ImageAxes(fptr, status));
+    if (*status > 0 || total <= 0) return false;
     return first >= 1 && first <= total && count - 1 <= total - first;
+}
+
+// An integer card's value, `absent` when the header has none, and -1 when it
+// holds no integer.
+LONGLONG OptionalCount(fitsfile* fptr, const char* keyword, LONGLONG absent) {
+    LONGLONG value = absent;
+    int status = 0;
+    if (ffgky(fptr, TLONGLONG, keyword, &value, nullptr, &status) > 0) {
+        ffcmsg();
+        return status == KEY_NO_EXIST ? absent : -1;
+    }
+    return value;
+}
+
+// Whether the file of `fileLength` bytes holds the whole primary data unit that
+// the open file's header describes. Checked before anything else is read: a
+// header may claim any size, and CFITSIO would read the records it lacks as
+// zeros, or, in a file open for writing, fill them in on disk when closing.
+int CheckDataUnit(fitsfile* fptr, std::int64_t fileLength) {
+    constexpr std::int64_t kRecordBytes = 2880;
+    int status = 0;
+    int bitpix = 0;
+    LONGLONG headStart = 0, dataStart = 0, dataEnd = 0;
+    ffgidt(fptr, &bitpix, &status);
+    const std::vector<LONGLONG> axes = ImageAxes(fptr, &status);
+    ffghadll(fptr, &headStart, &dataStart, &dataEnd, &status);
+    if (status > 0) return FitsResult(status);
+    if (std::any_of(axes.begin(), axes.end(), [](LONGLONG axis) { return axis < 1; })) return kFitsNot2DOr3D;
+    // Counted from the axes, refusing any size beyond every file: CFITSIO's own
+    // end of the unit may have overflowed.
+    const std::int64_t elements = ElementCount(axes);
+    const std::int64_t bytes = elements == 0 ? 0 : DataBytes(elements, std::abs(bitpix) / 8, 1, 1);
+    if (bytes < 0) return kOpenDataShort;
+    const std::int64_t padded = (bytes + kRecordBytes - 1) / kRecordBytes * kRecordBytes;
+    // CFITSIO takes PCOUNT and GCOUNT cards of a primary array as random-group
+    // parameters around the pixels, and would read every value shifted: such a
+    // unit is no plain image or cube.
+    if (OptionalCount(fptr, "PCOUNT", 0) != 0 || OptionalCount(fptr, "GCOUNT", 1) != 1 ||
+        dataEnd - dataStart != padded) {
+        return kFitsNot2DOr3D;
+    }
+    if (dataStart < 0 || dataStart > fileLength || padded > fileLength - dataStart) return kOpenDataShort;
+    return kOk;
 }
 
 // The text of the C library's time-to-text conversion without its line end.
@@ -173,17 +231,37 @@ int FitsResult(int cfitsioStatus) {
     return kFitsStatusBase + cfitsioStatus;
 }
 
-int FitsOpen(FileSlot& slot) {
+int FitsOpen(FileSlot& slot, FileAccess access) {
     slot.fits.reset();  // a file still open here is closed first
-    fitsfile* fptr = nullptr;
-    int status = 0;
+    // CFITSIO opens by name and would wait for ever on a FIFO: only a regular
+    // file gets that far, and its length bounds what the header may claim.
+    std::int64_t length = -1;
+    {
+        const FileDescriptor file = OpenExistingFile(slot.fileName, FileAccess::kReadOnly);
+        if (!file.IsOpen()) return FitsResult(FILE_NOT_OPENED);
+        length = FileLength(file.Get());
+    }
     // The disk-file variants take the name literally: a user's file called
     // "m31[2].fits" or "!x.fit" is that file, not a CFITSIO filter or a clobber.
-    if (ffdkopn(&fptr, slot.fileName.c_str(), READWRITE, &status) > 0) {
+    const char* name = slot.fileName.c_str();
+    fitsfile* fptr = nullptr;
+    int status = 0;
+    if (ffdkopn(&fptr, name, READONLY, &status) > 0) return FitsResult(status);
+    Adopt(slot, fptr);
+    if (const int checked = CheckDataUnit(fptr, length); checked != kOk) {
+        (void)FitsClose(slot);  // read-only: the close writes nothing
+        return checked;
+    }
+    if (access == FileAccess::kReadOnly) return kOk;
+
+    // Read-write only once the file is known to hold what its header says, for
+    // CFITSIO completes the data unit on disk when it closes such a file. It
+    // refuses to open a file read-write while it has it open read-only.
+    (void)FitsClose(slot);
+    if (ffdkopn(&fptr, name, READWRITE, &status) > 0) {
         ffcmsg();
         status = 0;
-        fptr = nullptr;
-        if (ffdkopn(&fptr, slot.fileName.c_str(), READONLY, &status) > 0) return FitsResult(status);
+        if (ffdkopn(&fptr, name, READONLY, &status) > 0) return FitsResult(status);
     }
     Adopt(slot, fptr);
     return kOk;
@@ -345,7 +423,13 @@ int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* 
     // Undefined pixels are NaN in float files and those equal to BLANK in
     // integer files that declare it; CFITSIO finds both.
     int anyNull = 0;
-    ffgpve(fptr, 0, firstElement, count, BlankValue, values, &anyNull, &status);
+    if (ffgpve(fptr, 0, firstElement, count, BlankValue, values, &anyNull, &status) > 0) {
+        // CFITSIO keeps a record that it failed to read among its buffers, so a
+        // second read of it would succeed with whatever the buffer held. Drop
+        // them all; the next read goes to the file again.
+        int ignored = 0;
+        ffflsh(fptr, TRUE, &ignored);
+    }
     return FitsResult(status);
 }
 

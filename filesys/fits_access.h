@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "filesys/data_file_table.h"
+#include "filesys/input_file.h"
 
 // FITS files of a slot (kinds 2 to 7), read and written through CFITSIO. The data
 // operations of the table call these for the FITS kinds; everything here works on
@@ -20,12 +21,17 @@ namespace kvw {
 // message stack so that stale messages never accompany a later failure.
 [[nodiscard]] int FitsResult(int cfitsioStatus);
 
-// Opens slot.fileName read-write, and read-only when that fails, so that a
-// write-protected FITS input still converts (its later writes fail instead). The
-// name is taken literally as a disk file: no CFITSIO filename syntax. Sets
-// slot.fits (a file still open in the slot is closed first); returns 1000 +
-// status of the read-only attempt when both fail.
-[[nodiscard]] int FitsOpen(FileSlot& slot);
+// Opens slot.fileName, a regular file, read-only; for kUpdate read-write, and
+// read-only when that fails (its later writes fail instead). CFITSIO rewrites the
+// header of a file opened read-write when closing it, so only a caller about to
+// change the file asks for that. The name is taken literally as a disk file: no
+// CFITSIO filename syntax. Then the primary data unit must lie whole in the file,
+// its padding included (CFITSIO reads whole 2880-byte records): 48 when it does
+// not, or when no file could hold it; 182 when an axis is below 1. Sets slot.fits
+// on success only (a file still open in the slot is closed first). Returns 1104
+// (FILE_NOT_OPENED) for a name that is no regular file, otherwise 1000 + the
+// status of the last attempt when the open fails.
+[[nodiscard]] int FitsOpen(FileSlot& slot, FileAccess access = FileAccess::kReadOnly);
 
 // Creates slot.fileName as a new, empty FITS file and sets slot.fits. The caller
 // has deleted any old file: an existing file is never overwritten (1105). The name
@@ -62,7 +68,8 @@ void SetFitsCubeOrdering(FileSlot& slot, int byChannels);
 // Reads `count` values from the 1-based element `firstElement` as floats, BSCALE
 // and BZERO applied. Undefined pixels (NaN in float files, those equal to BLANK
 // in integer files that declare it) give BlankValue. A range reaching outside
-// the data array gives 1000 + BAD_ELEM_NUM (1308) and reads nothing.
+// the data array gives 1000 + BAD_ELEM_NUM (1308) and reads nothing. A read that
+// fails (a file cut short while open) fails again when repeated.
 [[nodiscard]] int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* values);
 
 // Writes `count` floats from the 1-based element `firstElement` (buffered by

@@ -15,6 +15,7 @@
 #include "filesys/file_descriptor.h"
 #include "filesys/file_io.h"
 #include "filesys/file_names.h"
+#include "filesys/input_file.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -233,7 +234,7 @@ int ReadOldParameters(DataFileTable& table, int slotNumber) {
     FileSlot& slot = table.Slot(slotNumber);
     std::string name;
     if (const int status = OldParameterFileName(slot.fileName, slot.nbdim, name); status != kOk) return status;
-    FileDescriptor file(::open(name.c_str(), O_RDONLY | O_CLOEXEC));
+    FileDescriptor file = OpenExistingFile(name, FileAccess::kReadOnly);
     if (!file.IsOpen()) return kOldParamsCannotOpen;
     if (!SeekIfNeeded(file.Get(), 0)) return kRewindCannotSeek;
     LineReader reader(file.Get());

@@ -26,6 +26,7 @@ inline constexpr int kOpenCannotReopen = 44;
 inline constexpr int kOpenWrongType = 45;
 inline constexpr int kOpenNoZynHeader = 46;
 inline constexpr int kOpenDimensionsDisagree = 47;
+inline constexpr int kOpenDataShort = 48;  // the file ends before the data its header describes
 
 inline constexpr int kCreateBadSlot = 50;
 inline constexpr int kCreateCannotDelete = 51;

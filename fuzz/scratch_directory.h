@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,11 @@ inline std::string WriteScratch(const std::string& name, std::string_view bytes)
     const std::string path = ScratchDirectory() + "/" + name;
     std::ofstream(path, std::ios::binary | std::ios::trunc).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     return path;
+}
+
+inline std::string ReadScratch(const std::string& name) {
+    std::ifstream in(ScratchDirectory() + "/" + name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 inline void RemoveScratch(const std::string& name) { ::unlink((ScratchDirectory() + "/" + name).c_str()); }

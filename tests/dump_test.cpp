@@ -61,6 +61,34 @@ TEST_F(DumpTest, SaveChangesOnlyTheNamedValues) {
     EXPECT_EQ(DumpListing(file, {2, 1}, values)[1], "Pixel 2 1");
 }
 
+// The page holds its file read-only; a save opens it for writing and is on disk
+// when it returns, though the page keeps the file open.
+TEST_F(DumpTest, FitsSaveIsOnDiskWhenItReturns) {
+    const std::string name = dir.Path("I.FITS");
+    int handle = 0;
+    {
+        DataFileTable table;
+        InitTable(table);
+        ASSERT_EQ(Assign2D(table, 1, 3, 2, "", name), kOk);
+        ASSERT_EQ(CreateFile(table, 1, static_cast<int>(FileKind::kFitsInt16), handle), kOk);
+        std::vector<float> line{1, 2, 3};
+        for (int y = 0; y < 2; ++y) ASSERT_EQ(WriteLine2D(table, 1, y, 3, line.data(), 0), kOk);
+        ASSERT_EQ(CloseFile(table, 1, false), kOk);
+    }
+    ASSERT_EQ(OpenDumpFile(context, name, file), kOk);
+    ASSERT_EQ(SaveDumpValues(context, file, {2, 1}, {std::nullopt, 7.0f, std::nullopt}), kOk);
+
+    // On disk, not in CFITSIO's buffers (which another open in this process
+    // would share): line 2 of 2 is the first FITS row, after the one header block.
+    const std::vector<std::uint8_t> bytes = test::ReadBytes(name);
+    ASSERT_GE(bytes.size(), 2886u);
+    EXPECT_EQ(std::vector<std::uint8_t>(bytes.begin() + 2880, bytes.begin() + 2886),
+              (std::vector<std::uint8_t>{0, 1, 0, 7, 0, 3}));
+    std::vector<float> values;
+    ASSERT_EQ(ReadDumpValues(context, file, {2, 1}, values), kOk);
+    EXPECT_EQ(values, (std::vector<float>{1, 7, 3}));
+}
+
 TEST_F(DumpTest, CubeByChannelsIsRefused) {
     test::WriteNativeCube(dir.Path("C.KV3"), 1, 2, 2, 2, std::vector<float>(8, 0.0f));
     EXPECT_EQ(OpenDumpFile(context, dir.Path("C.KV3"), file), kDumpByChannels);

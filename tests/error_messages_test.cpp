@@ -29,6 +29,7 @@ const MessageCase kMessages[] = {
     {45, "KVE45 Open file : file type is not the expected one"},
     {46, "KVE46 Open file : cannot read the Zyn header"},
     {47, "KVE47 Open file : XYZ dimensions disagree with requested"},
+    {48, "KVE48 Open file : file shorter than its header says"},
     {50, "KVE50 Create file : illegal internal file table number"},
     {51, "KVE51 Create file : cannot delete previous existing file"},
     {52, "KVE52 Create file : cannot create file"},

@@ -668,7 +668,7 @@ TEST(FitsValuesTest, IntegerFileWithoutBlankRefusesBlanks) {
     FileSlot slot;
     slot.fileName = dir.Path("foreign.fits");
     WriteRawFits(slot.fileName, MandatoryCards(16, {3, 1}), DataBytes(16, {3, 1}));
-    ASSERT_EQ(FitsOpen(slot), 0);
+    ASSERT_EQ(FitsOpen(slot, FileAccess::kUpdate), 0);
     ASSERT_EQ(FitsReadHeader(slot), 0);
     const float line[3] = {1.0f, BlankValue, 2.0f};
     EXPECT_EQ(FitsWriteValues(slot, 1, 3, line), kFitsOverflow);
@@ -753,7 +753,7 @@ TEST(ModifyFitsParametersTest, Failures) {
     FileSlot& slot = table.Slot(2);
     slot.fileName = dir.Path("foreign.fits");
     WriteRawFits(slot.fileName, MandatoryCards(-32, {3, 2}), DataBytes(-32, {3, 2}));
-    ASSERT_EQ(FitsOpen(slot), 0);
+    ASSERT_EQ(FitsOpen(slot, FileAccess::kUpdate), 0);
     EXPECT_EQ(ModifyFitsParameters(table, 2, 0.0f, 1.0f), kKeyNoExist);
     EXPECT_EQ(table.lastStatus, kKeyNoExist);
     EXPECT_EQ(FitsClose(slot), 0);
@@ -801,6 +801,68 @@ TEST(FitsFileTest, NamesAreTakenLiterally) {
     }
 }
 
+// Headers that claim more than the file holds, or no real image at all: refused
+// at the open, before CFITSIO reads data or, open for writing, fills the missing
+// records in on disk when closing.
+TEST(FitsFileTest, OpenRefusesDataUnitsTheFileDoesNotHoldWhole) {
+    struct Case {
+        const char* name;
+        int bitpix;
+        std::vector<long long> axes;
+        std::uintmax_t fileBytes;  // the header's one block included
+        int status;
+        std::vector<std::string> extraCards;
+    };
+    const Case cases[] = {
+        {"Complete", -32, {3, 2}, 2 * kBlock, 0, {}},
+        {"NoAxesNoData", 16, {}, kBlock, 0, {}},
+        {"HeaderOnly", -32, {2048, 2048}, kBlock, kOpenDataShort, {}},
+        {"MidData", 16, {100, 100}, kBlock + 10000, kOpenDataShort, {}},
+        // CFITSIO reads whole records: the data are there but the last one fails.
+        {"LastRecordShort", -32, {3, 2}, kBlock + 24, kOpenDataShort, {}},
+        {"BeyondAnyFile", 64, {2147483647, 2147483648}, kBlock, kOpenDataShort, {}},
+        {"CubeOfAPetabyte", 8, {100000, 100000, 100000}, kBlock, kOpenDataShort, {}},
+        {"AxisOfZero", -32, {0, 4}, kBlock, kFitsNot2DOr3D, {}},
+        // CFITSIO would read every pixel four places further on.
+        {"GroupParametersOfAPrimaryArray", 16, {5, 30, 33}, 2 * kBlock, kFitsNot2DOr3D, {IntCard("PCOUNT", 4)}},
+    };
+    for (const Case& c : cases) {
+        for (const FileAccess access : {FileAccess::kReadOnly, FileAccess::kUpdate}) {
+            TempDir dir;
+            FileSlot slot;
+            slot.fileName = dir.Path("claims.fits");
+            std::vector<std::string> cards = MandatoryCards(c.bitpix, c.axes);
+            cards.insert(cards.end(), c.extraCards.begin(), c.extraCards.end());
+            WriteRawFits(slot.fileName, cards, 0);
+            fs::resize_file(slot.fileName, c.fileBytes);
+            const std::vector<unsigned char> before = FileBytes(slot.fileName);
+            EXPECT_EQ(FitsOpen(slot, access), c.status) << c.name;
+            EXPECT_EQ(slot.fits != nullptr, c.status == 0) << c.name;
+            EXPECT_EQ(FitsClose(slot), 0) << c.name;
+            EXPECT_EQ(FileBytes(slot.fileName), before) << c.name;
+        }
+    }
+}
+
+// A file cut short while open: CFITSIO keeps the record it failed to read among
+// its buffers, and would return it as data the second time.
+TEST(FitsValuesTest, AReadThatFailedFailsAgain) {
+    TempDir dir;
+    FileSlot slot;
+    SetUpSlot(slot, dir.Path("cut.fits"), Shape::kImage, kFloat32, 10, 300, 1, "");
+    ASSERT_EQ(WriteWholeFile(slot, std::vector<float>(3000, 1.0f)), 0);
+    ASSERT_EQ(FitsOpen(slot), 0);
+    ASSERT_EQ(FitsReadHeader(slot), 0);
+    fs::resize_file(slot.fileName, kBlock + 6000);
+    std::vector<float> line(10, 0.0f);
+    const std::int64_t missing = FitsLineFirstElement(slot, 0);  // the last row, stored last
+    EXPECT_NE(FitsReadValues(slot, missing, 10, line.data()), 0);
+    EXPECT_NE(FitsReadValues(slot, missing, 10, line.data()), 0);
+    EXPECT_EQ(FitsReadValues(slot, 1, 10, line.data()), 0);  // still there
+    EXPECT_EQ(line, std::vector<float>(10, 1.0f));
+    EXPECT_EQ(FitsClose(slot), 0);
+}
+
 // Runs in a child process that cannot write the file even when the tests run as
 // root (root opens any file read-write whatever its mode). Exits with the number
 // of failed checks, each described on stderr.
@@ -823,7 +885,7 @@ TEST(FitsFileTest, NamesAreTakenLiterally) {
     InitTable(table);
     FileSlot& slot = table.Slot(0);
     slot.fileName = path;
-    check(FitsOpen(slot) == 0, "open");
+    check(FitsOpen(slot, FileAccess::kUpdate) == 0, "open");
     check(FitsReadHeader(slot) == 0, "header");
     std::vector<float> line(expected.size(), 0.0f);
     check(FitsReadValues(slot, 1, static_cast<int>(line.size()), line.data()) == 0, "read");

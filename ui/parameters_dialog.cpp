@@ -251,7 +251,7 @@ void ParametersDialog::Save(const Values& v) {
     if (status == kOk) {
         int lx = 0, ly = 0, lz = 0, handle = 0;
         std::string comment;
-        status = OpenFile(table, 0, 0, lx, ly, lz, handle, comment);
+        status = OpenFile(table, 0, 0, lx, ly, lz, handle, comment, FileAccess::kUpdate);
     }
     if (status == kOk) {
         FileSlot& s = table.Slot(0);
