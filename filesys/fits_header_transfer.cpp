@@ -47,7 +47,9 @@ std::string KeywordOf(const std::string& record) {
 }
 
 // A description's letter as keywords end with it: none for the primary.
-std::string AltOf(const wcsprm& wcs) { return wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]); }
+std::string AltOf(const wcsprm& wcs) {
+    return wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]);
+}
 
 std::vector<std::string> SplitRecords(const char* text, std::size_t count) {
     std::vector<std::string> records;
@@ -251,7 +253,8 @@ std::vector<std::string> ChannelRecords(wcsprm& wcs, int c) {
         records.push_back(StringRecord(std::string("KVCNAME") + alt, name, "Name of the channel axis"));
     }
     records.push_back(NumericRecord(std::string("KVCRPIX") + alt, wcs.crpix[c], "Reference pixel of the channel axis"));
-    records.push_back(NumericRecord(std::string("KVCRVAL") + alt, wcs.crval[c], "Value at the channel reference pixel"));
+    records.push_back(
+        NumericRecord(std::string("KVCRVAL") + alt, wcs.crval[c], "Value at the channel reference pixel"));
     // Set up, the matrix is PC in every form (CD copied in, CROTA turned into
     // it): the channel's step is its CDELT times its diagonal element.
     records.push_back(NumericRecord(std::string("KVCDELT") + alt, wcs.cdelt[c] * wcs.pc[c * n + c],
@@ -377,7 +380,8 @@ std::string WithChannelAxis(const std::string& sliceRecords) {
         const std::size_t stem = std::strlen(kChannelCards[0].keyword);
         if (keyword.compare(0, stem, kChannelCards[0].keyword) == 0) withChannel.insert(keyword.substr(stem));
         if (IndexedKeyword(keyword, "CD")) {
-            inCdForm.insert(std::isdigit(static_cast<unsigned char>(keyword.back())) != 0 ? "" : keyword.substr(keyword.size() - 1));
+            const bool primary = std::isdigit(static_cast<unsigned char>(keyword.back())) != 0;
+            inCdForm.insert(primary ? "" : keyword.substr(keyword.size() - 1));
         }
     }
     if (withChannel.empty()) return sliceRecords;
@@ -390,7 +394,8 @@ std::string WithChannelAxis(const std::string& sliceRecords) {
             if (keyword.size() > stem + 1 || keyword.compare(0, stem, card.keyword) != 0) continue;
             const std::string alt = keyword.substr(stem);
             const bool cd = std::string(card.axisStem) == "CDELT" && inCdForm.contains(alt);
-            renamed = (cd ? std::string("CD") + kChannelAxis + "_" + kChannelAxis : card.axisStem + std::string(kChannelAxis)) + alt;
+            renamed = cd ? std::string("CD") + kChannelAxis + "_" + kChannelAxis : card.axisStem + std::string(kChannelAxis);
+            renamed += alt;
         }
         const bool count = keyword.compare(0, 7, "WCSAXES") == 0 && withChannel.contains(keyword.substr(7));
         if (count || keyword.compare(0, std::strlen(kChannelValue), kChannelValue) == 0) continue;

@@ -201,7 +201,8 @@ TEST(SlicesEvenlySpacedTest, ChannelValuesMustStepEvenly) {
                Card("KVCTYPE", Quoted("VRAD")) + Card("KVCRPIX", "1.0") + Card("KVCDELT", "650.0") +
                Card("KVCRVAL", std::to_string(value));
     };
-    for (const auto& slice : {std::function<std::string(double)>(described), std::function<std::string(double)>(ownCards)}) {
+    using SliceOf = std::function<std::string(double)>;
+    for (const auto& slice : {SliceOf(described), SliceOf(ownCards)}) {
         EXPECT_TRUE(SlicesEvenlySpaced({slice(1500.0), slice(2150.0), slice(2800.0)}));
         EXPECT_FALSE(SlicesEvenlySpaced({slice(1500.0), slice(2150.0), slice(3000.0)}));
     }
