@@ -5,6 +5,7 @@
 #include <wcslib/wcsutil.h>
 
 #include <algorithm>
+#include <cctype>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -43,6 +44,11 @@ std::string KeywordOf(const std::string& record) {
         return {};
     }
     return name.data();
+}
+
+// A description's letter as keywords end with it: none for the primary.
+std::string AltOf(const wcsprm& wcs) {
+    return wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]);
 }
 
 std::vector<std::string> SplitRecords(const char* text, std::size_t count) {
@@ -122,6 +128,17 @@ private:
     wcsprm wcs_{};
 };
 
+// World coordinates of one pixel (1-based pixel coordinates); empty on failure.
+std::vector<double> WorldOf(wcsprm& wcs, std::vector<double> pixel) {
+    const auto n = static_cast<std::size_t>(wcs.naxis);
+    pixel.resize(n, 1.0);
+    std::vector<double> image(n), world(n);
+    double phi = 0.0, theta = 0.0;
+    int stat = 0;
+    if (wcsp2s(&wcs, 1, wcs.naxis, pixel.data(), image.data(), &phi, &theta, world.data(), &stat) != 0) return {};
+    return world;
+}
+
 // Reverses pixel axis `i` of an n-axis description: the reference pixel moves
 // to N + 1 - CRPIX and the matrix column of the axis changes sign, in CD form
 // when the header has a CD matrix, otherwise as CDELT (with the PC matrix's row
@@ -147,7 +164,7 @@ void ReverseAxis(wcsprm& wcs, int i, int length) {
 // had them, or, for WCSAXES, when its array has fewer axes than its description.
 bool LeftOutAsDerived(const std::string& keyword, const wcsprm& wcs, int outputNaxis,
                       const std::set<std::string>& inputKeywords) {
-    const std::string alt = wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]);
+    const std::string alt = AltOf(wcs);
     auto had = [&](std::initializer_list<const char*> names) {
         return std::any_of(names.begin(), names.end(),
                            [&](const char* name) { return inputKeywords.contains(name + alt); });
@@ -166,19 +183,90 @@ bool IndexedKeyword(const std::string& keyword, const char* stem) {
     return keyword.size() > n && keyword.compare(0, n, stem) == 0 && keyword[n] >= '0' && keyword[n] <= '9';
 }
 
-// A numeric card as CFITSIO makes it; empty when it refuses.
-std::string NumericRecord(const std::string& keyword, double value, const char* comment) {
-    std::array<char, 32> text{};
-    std::snprintf(text.data(), text.size(), "%.15G", value);
+// A card as CFITSIO makes it from a value's text; empty when it refuses.
+std::string ValueRecord(const std::string& keyword, std::string value, const char* comment) {
     std::array<char, FLEN_CARD> card{};
     int status = 0;
-    if (ffmkky(keyword.c_str(), text.data(), comment, card.data(), &status) > 0) {
+    if (ffmkky(keyword.c_str(), value.data(), comment, card.data(), &status) > 0) {
         ffcmsg();
         return {};
     }
     std::string record = card.data();
     record.resize(kRecordBytes, ' ');
     return record;
+}
+
+std::string NumericRecord(const std::string& keyword, double value, const char* comment) {
+    std::array<char, 32> text{};
+    std::snprintf(text.data(), text.size(), "%.15G", value);
+    return ValueRecord(keyword, text.data(), comment);
+}
+
+std::string StringRecord(const std::string& keyword, const std::string& value, const char* comment) {
+    std::string quoted = "'";
+    for (const char c : value) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return ValueRecord(keyword, quoted + "'", comment);
+}
+
+std::string Trimmed(const char* text) {
+    std::string value = text;
+    while (!value.empty() && value.back() == ' ') value.pop_back();
+    return value;
+}
+
+// A slice's channel axis, when it leaves the slice's description, is kept in
+// these cards (with the description's letter after them for an alternate):
+// the axis as the slice would describe it as its third, so that the cube
+// rebuilt from the slices describes it again. KVCVAL is the channel's own
+// value, for the reader; the cube does not need it.
+struct ChannelCard {
+    const char* keyword;
+    const char* axisStem;  // the cube's card it stands for
+};
+constexpr std::array<ChannelCard, 6> kChannelCards = {{{"KVCTYPE", "CTYPE"},
+                                                       {"KVCUNIT", "CUNIT"},
+                                                       {"KVCNAME", "CNAME"},
+                                                       {"KVCRPIX", "CRPIX"},
+                                                       {"KVCRVAL", "CRVAL"},
+                                                       {"KVCDELT", "CDELT"}}};
+constexpr const char* kChannelValue = "KVCVAL";
+// The rebuilt cube's channel axis: after the slice's two.
+constexpr const char* kChannelAxis = "3";
+
+// The cards that keep channel axis `c` of the set-up description `wcs`; empty
+// when the axis has parameters (PVi_m, PSi_m) that these cards cannot hold.
+std::vector<std::string> ChannelRecords(wcsprm& wcs, int c) {
+    for (int k = 0; k < wcs.npv; ++k) {
+        if (wcs.pv[k].i == c + 1) return {};
+    }
+    for (int k = 0; k < wcs.nps; ++k) {
+        if (wcs.ps[k].i == c + 1) return {};
+    }
+    const std::string alt = AltOf(wcs);
+    const int n = wcs.naxis;
+    std::vector<std::string> records = {
+        StringRecord(std::string("KVCTYPE") + alt, Trimmed(wcs.ctype[c]), "Type of the channel axis")};
+    if (const std::string unit = Trimmed(wcs.cunit[c]); !unit.empty()) {
+        records.push_back(StringRecord(std::string("KVCUNIT") + alt, unit, "Unit of the channel axis"));
+    }
+    if (const std::string name = Trimmed(wcs.cname[c]); !name.empty()) {
+        records.push_back(StringRecord(std::string("KVCNAME") + alt, name, "Name of the channel axis"));
+    }
+    records.push_back(NumericRecord(std::string("KVCRPIX") + alt, wcs.crpix[c], "Reference pixel of the channel axis"));
+    records.push_back(
+        NumericRecord(std::string("KVCRVAL") + alt, wcs.crval[c], "Value at the channel reference pixel"));
+    // Set up, the matrix is PC in every form (CD copied in, CROTA turned into
+    // it): the channel's step is its CDELT times its diagonal element.
+    records.push_back(NumericRecord(std::string("KVCDELT") + alt, wcs.cdelt[c] * wcs.pc[c * n + c],
+                                    "Channel axis increment per pixel"));
+    std::vector<double> pixel(wcs.crpix, wcs.crpix + n);
+    pixel[static_cast<std::size_t>(c)] = 1.0;
+    if (const std::vector<double> world = WorldOf(wcs, pixel); !world.empty()) {
+        records.push_back(NumericRecord(std::string(kChannelValue) + alt, world[static_cast<std::size_t>(c)],
+                                        "World coordinate of this channel"));
+    }
+    std::erase_if(records, [](const std::string& record) { return record.empty(); });
+    return records;
 }
 
 // wcslib writes a CD matrix as PC with unit CDELT, and CROTA as a PC matrix; a
@@ -191,7 +279,7 @@ void RestoreMatrixForm(const wcsprm& wcs, std::vector<std::string>& records) {
         const std::string keyword = KeywordOf(record);
         return IndexedKeyword(keyword, "PC") || (cd && IndexedKeyword(keyword, "CDELT"));
     });
-    const std::string alt = wcs.alt[0] == ' ' || wcs.alt[0] == '\0' ? "" : std::string(1, wcs.alt[0]);
+    const std::string alt = AltOf(wcs);
     const int n = wcs.naxis;
     std::vector<std::string> added;
     for (int i = 0; i < n; ++i) {
@@ -209,6 +297,31 @@ void RestoreMatrixForm(const wcsprm& wcs, std::vector<std::string>& records) {
     }
     std::erase_if(added, [](const std::string& record) { return record.empty(); });
     records.insert(records.end(), added.begin(), added.end());
+}
+
+// The description `wcs` (the output array's axes first) without the axes the
+// array does not have (a slice's channel, a Stokes axis the reader squeezed),
+// in `reduced`; astropy, among others, warns about a description with more
+// axes than its array. A slice's channel axis is kept in `channel` as cards of
+// their own. When the matrix ties an extra axis to the array's axes, or the
+// channel axis has parameters those cards cannot hold, the description stays
+// whole (wcssub refuses a split that is not separable): it is still valid, a
+// degenerate axis being allowed beyond NAXIS.
+wcsprm& WithoutExtraAxes(wcsprm& wcs, const FitsAxisMap& map, WcsCopy& reduced, std::vector<std::string>& channel) {
+    if (wcs.naxis <= map.outputNaxis || wcsset(&wcs) != 0) return wcs;
+    const bool slice = static_cast<int>(map.axes.size()) > map.outputNaxis;
+    if (slice) {
+        channel = ChannelRecords(wcs, map.outputNaxis);
+        if (channel.empty()) return wcs;
+    }
+    std::vector<int> kept(static_cast<std::size_t>(map.outputNaxis));
+    for (std::size_t i = 0; i < kept.size(); ++i) kept[i] = static_cast<int>(i) + 1;
+    int count = map.outputNaxis;
+    if (wcssub(1, &wcs, &count, kept.data(), &reduced.Get()) != 0) {
+        channel.clear();
+        return wcs;
+    }
+    return reduced.Get();
 }
 
 // One description mapped onto the output's axes, as header records; empty with
@@ -232,23 +345,68 @@ std::vector<std::string> MappedRecords(wcsprm& source, const FitsAxisMap& map, c
         wcs.crpix[i] -= axis.shift;
         if (axis.reversed) ReverseAxis(wcs, static_cast<int>(i), axis.inputLength);
     }
+    WcsCopy reduced;
+    std::vector<std::string> channel;
+    wcsprm& written = WithoutExtraAxes(wcs, map, reduced, channel);
     int keys = 0;
     char* text = nullptr;
     // 15 significant digits: a value typed with up to 15 comes back as written.
-    const int status = wcshdo(WCSHDO_safe | WCSHDO_P15, &wcs, &keys, &text);
+    const int status = wcshdo(WCSHDO_safe | WCSHDO_P15, &written, &keys, &text);
     std::vector<std::string> records;
     if (status == 0 && text != nullptr) {
         for (auto& record : SplitRecords(text, static_cast<std::size_t>(keys))) {
-            if (!LeftOutAsDerived(KeywordOf(record), wcs, map.outputNaxis, inputKeywords)) {
+            if (!LeftOutAsDerived(KeywordOf(record), written, map.outputNaxis, inputKeywords)) {
                 records.push_back(std::move(record));
             }
         }
-        RestoreMatrixForm(wcs, records);
+        RestoreMatrixForm(written, records);
+        records.insert(records.end(), channel.begin(), channel.end());
     } else {
         error = wcs_errmsg[status];
     }
     if (text != nullptr) wcsdealloc(text);
     return records;
+}
+
+// A slice's records with its channel cards turned back into the third axis of
+// their descriptions (CD3_3 for a description in CD form, CDELT3 otherwise),
+// and without the WCSAXES that counted two axes.
+std::string WithChannelAxis(const std::string& sliceRecords) {
+    const std::vector<std::string> records = SplitRecords(sliceRecords.data(), sliceRecords.size() / kRecordBytes);
+    std::set<std::string> withChannel;  // the descriptions' letters
+    std::set<std::string> inCdForm;
+    for (const auto& record : records) {
+        const std::string keyword = KeywordOf(record);
+        const std::size_t stem = std::strlen(kChannelCards[0].keyword);
+        if (keyword.compare(0, stem, kChannelCards[0].keyword) == 0) withChannel.insert(keyword.substr(stem));
+        if (IndexedKeyword(keyword, "CD")) {
+            const bool primary = std::isdigit(static_cast<unsigned char>(keyword.back())) != 0;
+            inCdForm.insert(primary ? "" : keyword.substr(keyword.size() - 1));
+        }
+    }
+    if (withChannel.empty()) return sliceRecords;
+    std::string result;
+    for (const auto& record : records) {
+        const std::string keyword = KeywordOf(record);
+        std::string renamed;
+        for (const ChannelCard& card : kChannelCards) {
+            const std::size_t stem = std::strlen(card.keyword);
+            if (keyword.size() > stem + 1 || keyword.compare(0, stem, card.keyword) != 0) continue;
+            const std::string alt = keyword.substr(stem);
+            const bool cd = std::string(card.axisStem) == "CDELT" && inCdForm.contains(alt);
+            renamed = cd ? std::string("CD") + kChannelAxis + "_" + kChannelAxis : card.axisStem + std::string(kChannelAxis);
+            renamed += alt;
+        }
+        const bool count = keyword.compare(0, 7, "WCSAXES") == 0 && withChannel.contains(keyword.substr(7));
+        if (count || keyword.compare(0, std::strlen(kChannelValue), kChannelValue) == 0) continue;
+        if (renamed.empty()) {
+            result += record;
+        } else {
+            renamed.resize(8, ' ');
+            result += renamed + record.substr(8);
+        }
+    }
+    return result;
 }
 
 // Whether the header describes any axis: without, wcslib would make up a
@@ -300,17 +458,6 @@ bool Close(double a, double b) {
     return std::abs(a - b) <= 1e-9 * std::max({1.0, std::abs(a), std::abs(b)});
 }
 
-// World coordinates of one pixel (1-based pixel coordinates); empty on failure.
-std::vector<double> WorldOf(wcsprm& wcs, std::vector<double> pixel) {
-    const auto n = static_cast<std::size_t>(wcs.naxis);
-    pixel.resize(n, 1.0);
-    std::vector<double> image(n), world(n);
-    double phi = 0.0, theta = 0.0;
-    int stat = 0;
-    if (wcsp2s(&wcs, 1, wcs.naxis, pixel.data(), image.data(), &phi, &theta, world.data(), &stat) != 0) return {};
-    return world;
-}
-
 }  // namespace
 
 int ReadFitsHeaderRecords(const FileSlot& slot, std::string& records) {
@@ -346,11 +493,13 @@ int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const Fit
     std::size_t count = inputRecords.size() / kRecordBytes;
     const std::vector<std::string> input = SplitRecords(inputRecords.data(), count);
     const int inputNaxis = IntegerCard(input, "NAXIS", 0);
+    // A cube from slices: their channel axis back in the descriptions.
+    std::string text = arrayMap.outputNaxis > inputNaxis ? WithChannelAxis(inputRecords) : inputRecords;
+    count = text.size() / kRecordBytes;
     std::set<std::string> inputKeywords;
-    for (const auto& record : input) inputKeywords.insert(KeywordOf(record));
+    for (const auto& record : SplitRecords(text.data(), count)) inputKeywords.insert(KeywordOf(record));
     const FitsAxisMap map = OnDescribedAxes(arrayMap, input, inputNaxis);
 
-    std::string text = inputRecords;
     std::vector<std::string> described;
     std::string refused;
     WcsSet set;
@@ -393,13 +542,13 @@ int CarryFitsHeader(FileSlot& output, const std::string& inputRecords, const Fit
 
 bool SlicesEvenlySpaced(const std::vector<std::string>& sliceRecords) {
     if (sliceRecords.empty()) return true;
-    std::string firstText = sliceRecords.front();
+    std::string firstText = WithChannelAxis(sliceRecords.front());
     WcsSet first;
     (void)first.Parse(firstText, firstText.size() / kRecordBytes, false);
     wcsprm* reference = first.Primary();
     if (reference == nullptr || reference->naxis < 3) return true;
     for (std::size_t k = 1; k < sliceRecords.size(); ++k) {
-        std::string text = sliceRecords[k];
+        std::string text = WithChannelAxis(sliceRecords[k]);
         WcsSet slice;
         (void)slice.Parse(text, text.size() / kRecordBytes, false);
         wcsprm* own = slice.Primary();

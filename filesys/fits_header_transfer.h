@@ -20,9 +20,11 @@ struct FitsAxisSource {
 };
 
 // The output's described axes in FITS order: the array's axes, then for a slice
-// the channel axis, which stays in the description as a third axis of length 1.
-// Axes of the input's description that no entry names (a Stokes axis of length
-// 1, say) follow in their own order, unchanged.
+// the channel axis. Axes of the input's description that no entry names (a
+// Stokes axis of length 1, say) follow in their own order. Every axis beyond
+// the array's leaves the description when the matrix does not tie it to the
+// array's axes; a slice's channel axis then goes into the KVC... cards (see
+// docs/formats.md), from which a cube made of slices describes it again.
 struct FitsAxisMap {
     std::vector<FitsAxisSource> axes;
     int outputNaxis = 0;  // NAXIS of the output array
@@ -41,9 +43,9 @@ struct FitsAxisMap {
                                   const std::string& history);
 
 // Whether the slices' headers (in channel order) describe one evenly spaced
-// third axis: slice k at its pixel (1, 1, 1) has the world coordinates of the
-// first slice's pixel (1, 1, 1 + k). Slices whose first has no third described
-// axis pass: there is nothing to rebuild.
+// third axis, as a described axis or in the KVC... cards: slice k at its pixel
+// (1, 1, 1) has the world coordinates of the first slice's pixel (1, 1, 1 + k).
+// Slices whose first describes no channel pass: there is nothing to rebuild.
 [[nodiscard]] bool SlicesEvenlySpaced(const std::vector<std::string>& sliceRecords);
 
 // One axis of a header's primary world coordinate description, for listings.

@@ -21,7 +21,6 @@ Exit status 0 when everything matched, 1 otherwise, every mismatch listed.
 
 import json
 import os
-import re
 import struct
 import subprocess
 import sys
@@ -131,19 +130,20 @@ def load(path):
             return hdus[0].header.copy(), np.array(hdus[0].data)
 
 
-# A slice keeps its channel as a third described axis (WCSAXES 3 on a 2-D
-# array, as the FITS WCS standard allows for a degenerate axis); astropy warns
-# about any description with more axes than the array, and about nothing else.
-DEGENERATE_AXIS = re.compile(r"The WCS transformation has more axes \(3\) than the image it is associated with \(2\)")
-
-
 def descriptions(header):
     keys = [" "] + [k for k in "ABCDEFGHIJKLMNOPQRSTUVWXYZ" if f"CTYPE1{k}" in header]
     with warnings.catch_warnings():
         warnings.simplefilter("error")  # astropy warns about anything odd in a header
-        if header.get("NAXIS") == 2 and header.get("WCSAXES") == 3:
-            warnings.filterwarnings("ignore", message=DEGENERATE_AXIS.pattern)
         return {key: WCS(header, key=key) for key in keys}
+
+
+def channel_of(header, key):
+    """A slice's channel coordinate, kept in the program's own cards when its
+    description has only the two celestial axes: {type: value}, or {}."""
+    alt = key.strip()
+    if f"KVCTYPE{alt}" not in header:
+        return {}
+    return {header[f"KVCTYPE{alt}"]: header[f"KVCVAL{alt}"]}
 
 
 def sample(shape, rng):
@@ -171,9 +171,10 @@ def same_world(a, b):
     return a.keys() == b.keys() and all(same(a[k], b[k]) for k in a)
 
 
-def check_output(name, in_path, out_path, rng):
+def check_output(name, in_path, out_path, rng, squeezed=()):
     """Same world coordinates for the same data pixels, the cards carried, a
-    clean file."""
+    clean file. The input's axes of the types `squeezed` (length 1) may have
+    left the output's description."""
     run_fitsverify(out_path)
     in_header, in_data = load(in_path)
     out_header, out_data = load(out_path)
@@ -193,8 +194,9 @@ def check_output(name, in_path, out_path, rng):
             fail(f"{name}: value {value} at {index} is not an input value")
             return
         for key, wcs in out_wcs.items():
-            got = world(wcs, index, wcs.naxis - out_data.ndim)
+            got = {**world(wcs, index, wcs.naxis - out_data.ndim), **channel_of(out_header, key)}
             want = world(in_wcs[key], where[value], in_wcs[key].naxis - in_data.ndim)
+            want = {k: v for k, v in want.items() if k in got or k not in squeezed}
             if not same_world(got, want):
                 fail(f"{name}: description '{key}' at output pixel {index[::-1]} gives {got}, "
                      f"the input's pixel {where[value][::-1]} {want}")
@@ -255,6 +257,29 @@ def check_cubes(tool, work, rng):
                     run(tool, f"DIZODIRU 3D3D tin={7 - tin} tout={back} fin={mid} fout={end} ;")):
                 check_output(f"{label} {order} there and back", src, end, rng)
                 same_cards(f"{label} {order} there and back", load(src)[0], load(end)[0])
+
+
+def check_stokes(tool, work, rng):
+    """Cubes with a length-1 Stokes axis before or after the channels, which the
+    reader squeezes: the output's description drops it when the matrix does not
+    tie it to the other axes."""
+    for label, stokes_axis in (("stokes_after", 4), ("stokes_before", 3)):
+        header = make_header("sin_vrad", "xyc", "pc", False)
+        # The channels move to the fourth axis when Stokes is the third.
+        if stokes_axis == 3:
+            for name in ("CTYPE", "CRVAL", "CRPIX", "CDELT", "CUNIT"):
+                header[f"{name}4"] = header.pop(f"{name}3")
+        header[f"CTYPE{stokes_axis}"], header[f"CRVAL{stokes_axis}"] = "STOKES", 1.0
+        header[f"CRPIX{stokes_axis}"], header[f"CDELT{stokes_axis}"] = 1.0, 1.0
+        data = cube_data("xyc")[np.newaxis] if stokes_axis == 4 else cube_data("xyc")[:, np.newaxis]
+        src = os.path.join(work, f"{label}.fits")
+        write(src, data, header)
+        for tout in (3, 4):
+            out = os.path.join(work, f"{label}_{tout}.fits")
+            if run(tool, f"DIZODIRU 3D3D tin=4 tout={tout} fin={src} fout={out} ;"):
+                check_output(f"{label} to code {tout}", src, out, rng, squeezed={"STOKES"})
+                if "CTYPE4" in load(out)[0] or "WCSAXES" in load(out)[0]:
+                    fail(f"{label} to code {tout}: the Stokes axis stays in the description")
 
 
 def check_image(tool, work, rng):
@@ -426,6 +451,7 @@ def main():
     with tempfile.TemporaryDirectory() as work:
         check_cubes(tool, work, rng)
         check_image(tool, work, rng)
+        check_stokes(tool, work, rng)
         check_slices(tool, work, rng)
         check_parameters(tool, work)
         check_info(tool, work)
