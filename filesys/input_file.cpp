@@ -24,7 +24,13 @@ FileDescriptor OpenExistingFile(const std::string& name, FileAccess access, Inpu
                              (S_ISREG(info.st_mode) || (allowed == InputFiles::kRegularOrDevice && S_ISCHR(info.st_mode)));
     // Reads wait as usual once the file is known to be one that may be read.
     const int flags = kindAllowed ? ::fcntl(file.Get(), F_GETFL) : -1;
-    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) file.Reset();
+    if (flags < 0 || ::fcntl(file.Get(), F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        file.Reset();
+        // The open succeeded, so errno would tell nothing: say why the file is
+        // refused for whoever prints the system's reason. A data file must be
+        // seekable, which a FIFO, a socket or a terminal is not.
+        if (!kindAllowed) errno = S_ISDIR(info.st_mode) ? EISDIR : ESPIPE;
+    }
     return file;
 }
 

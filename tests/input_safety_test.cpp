@@ -16,6 +16,7 @@
 #include <tuple>
 #include <vector>
 
+#include "support/dialog_texts.h"
 #include "support/temp_dir.h"
 
 namespace kvw {
@@ -176,7 +177,7 @@ void ExpectRefused(const fs::path& dir, const std::vector<std::string>& args, co
     const ProcessResult r = RunKvwft(args, fileSizeLimit);
     EXPECT_TRUE(r.exited) << Shown(args) << ": ended by signal " << r.code;
     EXPECT_EQ(r.code, 1) << Shown(args) << ": " << r.err;
-    EXPECT_EQ(r.err, message + "\n") << Shown(args);
+    EXPECT_EQ(test::DialogTexts(r.err), message + "\n") << Shown(args);
     EXPECT_TRUE(StateOf(dir) == before) << Shown(args) << ": the directory changed";
 }
 
@@ -192,12 +193,14 @@ TEST_F(InputSafetyTest, ReadingAstropysFileChangesNoByteOfIt) {
         const DirectoryState before = StateOf(dir_.Root());
         const ProcessResult r = RunKvwft(args);
         EXPECT_TRUE(r.exited && r.code == 0) << Shown(args) << ": " << r.code << " " << r.err;
-        EXPECT_EQ(r.err, "") << Shown(args);
+        EXPECT_EQ(test::DialogTexts(r.err), "") << Shown(args);
         EXPECT_TRUE(StateOf(dir_.Root()) == before) << Shown(args) << ": the input changed";
     }
     // The conversion read the real pixels: 30 by 40 values and the native block.
     EXPECT_EQ(fs::file_size(out), 30u * 40u * 4u + 256u);
-    EXPECT_EQ(RunKvwft({"minmax", out}).out, RunKvwft({"minmax", in}).out);
+    // Compared without the FITS pixel lines, which only a FITS file gets.
+    const std::string fromFits = RunKvwft({"minmax", in}).out;
+    EXPECT_EQ(RunKvwft({"minmax", out}).out, fromFits.substr(0, fromFits.find("Mini at FITS pixel")));
 }
 
 TEST_F(InputSafetyTest, TruncatedFitsIsRefusedByEveryReadingCommand) {
@@ -258,6 +261,8 @@ TEST_F(InputSafetyTest, AFifoIsNoInput) {
     for (const std::vector<std::string>& command : commands) {
         ExpectRefused(dir_.Root(), Command(command, in, dir_.Path("out.KV2")), cannotOpen);
     }
+    // The line under the message says why, not a stale errno of the open that succeeded.
+    EXPECT_EQ(RunKvwft({"info", in}).err, cannotOpen + "\n" + in + ": Illegal seek\n");
 }
 
 TEST_F(InputSafetyTest, RawInputsMayBeCharacterDevices) {

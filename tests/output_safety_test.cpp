@@ -24,6 +24,7 @@
 #include <string>
 #include <vector>
 
+#include "support/dialog_texts.h"
 #include "support/native_files.h"
 #include "support/temp_dir.h"
 
@@ -79,21 +80,7 @@ Outcome Finish(pid_t pid, int errFd, std::string err) {
     return outcome;
 }
 
-// The dialogs' texts of a run's stderr: the command line's line of context
-// under a library error ("KVE...") and its conversion report ("kvwft: ...")
-// are left out here; tests/cli_test.cpp checks those.
-std::string DialogTexts(const std::string& err) {
-    std::istringstream lines(err);
-    std::string text;
-    std::string line;
-    bool underLibraryError = false;
-    while (std::getline(lines, line)) {
-        const bool context = underLibraryError || line.rfind("kvwft: ", 0) == 0;
-        underLibraryError = line.rfind("KVE", 0) == 0;
-        if (!context) text += line + "\n";
-    }
-    return text;
-}
+using test::DialogTexts;
 
 Outcome RunKvwft(const std::vector<std::string>& args, rlim_t fileSizeLimit = RLIM_INFINITY) {
     int fds[2];

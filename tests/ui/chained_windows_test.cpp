@@ -302,11 +302,12 @@ void ChainedWindowsTest::modifyNeverWritesIntoAFileOpenedByAnotherFunction() {
     QCOMPARE(SearchMinMax(p.context(), other, scanned), kOk);
     const std::vector<std::uint8_t> dumpedBytes = ReadBytes(dumped);
     const std::vector<std::uint8_t> otherBytes = ReadBytes(other);
+    // The save opens the file the window names for the time of the change, so
+    // the value lands in that file at the shown pixel and never in the other.
     ModifyFirstValue(p, "-4");
-    QCOMPARE(p.host.Count("TErrorKVE"), 2);  // the save's read, then the listing's
-    QVERIFY(ReadBytes(dumped) == dumpedBytes);
+    QCOMPARE(p.host.Count("TErrorKVE"), 0);
+    QCOMPARE(ChangedWords(dumpedBytes, ReadBytes(dumped)), std::vector<std::size_t>{0});
     QVERIFY(ReadBytes(other) == otherBytes);
-    QVERIFY(!ModifyEnabled(p));
 }
 
 void ChainedWindowsTest::progressWindowStartsEachJobCleared() {
