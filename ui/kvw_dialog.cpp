@@ -1,5 +1,9 @@
 #include "ui/kvw_dialog.h"
 
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
 #include "ui/main_window.h"
 
 namespace kvw::ui {
@@ -15,8 +19,52 @@ QSize KvwDialog::ShownSize() const {
     return FittedSize(windows_.main->Scaling(), designed, sizeHint());
 }
 
+QSize KvwDialog::sizeHint() const {
+    // A scroll area's own hint stops at a few dozen lines of text; the dialog
+    // asks for all its contents and the screen clamp decides what scrolls.
+    if (scrollArea_ == nullptr) return QDialog::sizeHint();
+    const QWidget* contents = scrollArea_->widget();
+    return contents->sizeHint().expandedTo(contents->minimumSizeHint());
+}
+
+QSize KvwDialog::OnScreen(QSize size) const {
+    const WindowScaling& scaling = windows_.main->Scaling();
+    const QSize clamped = ClampedToScreen(scaling, size);
+    // A height the screen cuts brings a vertical bar; the width grows by it
+    // rather than a second bar appearing underneath.
+    if (scrollArea_ == nullptr || clamped.height() >= scrollArea_->widget()->minimumSizeHint().height()) return clamped;
+    const int bar = scrollArea_->verticalScrollBar()->sizeHint().width();
+    return ClampedToScreen(scaling, {clamped.width() + bar, clamped.height()});
+}
+
+void KvwDialog::PutContentsInScrollArea() {
+    QLayout* built = layout();
+    if (scrollArea_ != nullptr || built == nullptr) return;
+    auto* contents = new QWidget;
+    contents->setObjectName(objectName() + "Contents");
+    // Takes the layout off the dialog together with the widgets it holds.
+    contents->setLayout(built);
+    scrollArea_ = new QScrollArea(this);
+    scrollArea_->setObjectName(objectName() + "ScrollArea");
+    scrollArea_->setFrameShape(QFrame::NoFrame);
+    scrollArea_->setWidgetResizable(true);
+    scrollArea_->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls
+    scrollArea_->setWidget(contents);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scrollArea_);
+}
+
+void KvwDialog::ApplyWindowScale(float scale) {
+    PutContentsInScrollArea();
+    fonts_.Apply(*this, scale);
+    if (isVisible()) resize(OnScreen(ShownSize()));
+}
+
 void KvwDialog::showEvent(QShowEvent* event) {
-    resize(ShownSize());
+    PutContentsInScrollArea();
+    fonts_.Apply(*this, windows_.main->Scaling().windowScale);
+    resize(OnScreen(ShownSize()));
     FormShow();
     QDialog::showEvent(event);
 }
