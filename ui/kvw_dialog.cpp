@@ -1,5 +1,6 @@
 #include "ui/kvw_dialog.h"
 
+#include <QEvent>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -42,17 +43,32 @@ void KvwDialog::PutContentsInScrollArea() {
     if (scrollArea_ != nullptr || built == nullptr) return;
     auto* contents = new QWidget;
     contents->setObjectName(objectName() + "Contents");
+    // The margins a window's layout has, not the narrower ones of a widget
+    // inside it, so the dialog looks as it was built.
+    const QMargins margins = built->contentsMargins();
     // Takes the layout off the dialog together with the widgets it holds.
     contents->setLayout(built);
+    built->setContentsMargins(margins);
     scrollArea_ = new QScrollArea(this);
     scrollArea_->setObjectName(objectName() + "ScrollArea");
     scrollArea_->setFrameShape(QFrame::NoFrame);
     scrollArea_->setWidgetResizable(true);
     scrollArea_->setFocusPolicy(Qt::NoFocus);  // the keyboard goes to the controls
     scrollArea_->setWidget(contents);
+    contents->installEventFilter(this);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
     outer->addWidget(scrollArea_);
+}
+
+bool KvwDialog::eventFilter(QObject* watched, QEvent* event) {
+    if (scrollArea_ != nullptr && watched == scrollArea_->widget() && event->type() == QEvent::LayoutRequest) {
+        // As a window's own layout would: contents that come to need more
+        // room (filled on showing, say) grow the window, up to the screen.
+        const QSize wanted = size().expandedTo(scrollArea_->widget()->minimumSizeHint());
+        if (wanted != size()) resize(OnScreen(wanted));
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void KvwDialog::ApplyWindowScale(float scale) {

@@ -28,6 +28,7 @@ public:
     [[nodiscard]] QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     // The size given on each showing; ScaledSize of the design size by default.
     [[nodiscard]] virtual QSize ShownSize() const;
