@@ -82,6 +82,9 @@ void KvwDialog::showEvent(QShowEvent* event) {
     fonts_.Apply(*this, windows_.main->Scaling().windowScale);
     resize(OnScreen(ShownSize()));
     FormShow();
+    // What the on-show handler filled in counts as the contents the size is
+    // fitted to.
+    resize(OnScreen(ShownSize()).expandedTo(size()));
     QDialog::showEvent(event);
 }
 
