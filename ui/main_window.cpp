@@ -31,6 +31,7 @@
 #include "ui/file_information_dialog.h"
 #include "ui/file_selection_dialog.h"
 #include "ui/help_window.h"
+#include "ui/kvw_dialog.h"
 #include "ui/message_dialogs.h"
 #include "ui/program_texts.h"
 #include "ui/screen_warning_dialog.h"
@@ -337,32 +338,17 @@ QSize MainWindow::SizeAtScale(float scale) const {
             static_cast<int>(std::lround(startSize_.height() * static_cast<double>(scale)))};
 }
 
-void MainWindow::ScaleFonts(float scale) {
-    if (baseFonts_.empty()) {
-        // The fonts as built, the window's own and each one set on a widget.
-        baseFonts_.emplace_back(this, font());
-        for (QWidget* w : findChildren<QWidget*>()) {
-            if (w->testAttribute(Qt::WA_SetFont)) baseFonts_.emplace_back(w, w->font());
-        }
-    }
-    for (const auto& [widget, base] : baseFonts_) {
-        if (widget == nullptr || base.pointSizeF() <= 0) continue;
-        QFont scaled = base;
-        scaled.setPointSizeF(base.pointSizeF() * static_cast<double>(scale));
-        widget->setFont(scaled);
-    }
-}
-
 float MainWindow::SmallestPointSize() const {
-    double smallest = font().pointSizeF();
-    for (const auto& [widget, base] : baseFonts_) {
-        if (base.pointSizeF() > 0) smallest = std::min(smallest, base.pointSizeF());
-    }
-    return static_cast<float>(smallest);
+    const double built = fonts_.SmallestPointSize();
+    return static_cast<float>(built > 0 ? std::min(font().pointSizeF(), built) : font().pointSizeF());
 }
 
 void MainWindow::ApplyWindowScale() {
-    ScaleFonts(scaling_.windowScale);
+    fonts_.Apply(*this, scaling_.windowScale);
+    for (QWidget* window : windows_.InCreationOrder()) {
+        // Null while the program is still creating its windows.
+        if (auto* dialog = qobject_cast<KvwDialog*>(window)) dialog->ApplyWindowScale(scaling_.windowScale);
+    }
     if (startSize_.isEmpty()) {
         resize(ScaledSize(kScaledDesignWidth, kScaledDesignHeight, true));
     } else {
@@ -405,7 +391,7 @@ void MainWindow::FirstShow() {
     // The design's proportions, grown until the contents fit at the current
     // font; the window scale counts from this size.
     scaling_.windowScale = 1.0f;
-    ScaleFonts(1.0f);
+    fonts_.Apply(*this, 1.0f);
     startSize_ = FittedSize(scaling_, ScaledSize(kDesignWidth, kDesignHeight, false), ContentsSize());
     ApplyWindowScale();
     conversionKind_ = -1;

@@ -75,8 +75,6 @@ private:
     void FirstShow();
     [[nodiscard]] QSize ContentsSize() const;
     [[nodiscard]] QSize SizeAtScale(float scale) const;
-    // Every font of the window at `scale` times its size as built.
-    void ScaleFonts(float scale);
     [[nodiscard]] float SmallestPointSize() const;
 
     Windows& windows_;
@@ -88,7 +86,7 @@ private:
     int conversionKind_ = -1;  // no conversion chosen yet
     bool shown_ = false;
     QSize startSize_;  // the size at window scale 1.00, from the contents
-    std::vector<std::pair<QPointer<QWidget>, QFont>> baseFonts_;
+    ScaledFonts fonts_;
 
     QScrollArea* scrollArea_;
     QWidget* content_;

@@ -62,4 +62,28 @@ int ScaledLength(const WindowScaling& scaling, double designLength) {
     return static_cast<int>(std::lround(static_cast<double>(scaling.screenPpiFactor) * designLength));
 }
 
+void ScaledFonts::Apply(QWidget& window, float scale) {
+    if (base_.empty()) {
+        base_.emplace_back(&window, window.font());
+        for (QWidget* w : window.findChildren<QWidget*>()) {
+            if (w->testAttribute(Qt::WA_SetFont)) base_.emplace_back(w, w->font());
+        }
+    }
+    for (const auto& [widget, base] : base_) {
+        // A font sized in pixels has no point size to scale.
+        if (widget == nullptr || base.pointSizeF() <= 0) continue;
+        QFont scaled = base;
+        scaled.setPointSizeF(base.pointSizeF() * static_cast<double>(scale));
+        widget->setFont(scaled);
+    }
+}
+
+double ScaledFonts::SmallestPointSize() const {
+    double smallest = 0;
+    for (const auto& [widget, base] : base_) {
+        if (base.pointSizeF() > 0 && (smallest == 0 || base.pointSizeF() < smallest)) smallest = base.pointSizeF();
+    }
+    return smallest;
+}
+
 }  // namespace kvw::ui

@@ -1,6 +1,12 @@
 #pragma once
 
+#include <QFont>
+#include <QPointer>
 #include <QSize>
+#include <QWidget>
+
+#include <utility>
+#include <vector>
 
 namespace kvw::ui {
 
@@ -40,5 +46,19 @@ struct WindowScaling {
 
 // A length of the design drawn at the screen's pixels per inch.
 [[nodiscard]] int ScaledLength(const WindowScaling& scaling, double designLength);
+
+// The fonts of a window as built, its own and each one a widget sets, so that
+// the window scale can redraw every text at a multiple of its built size
+// however often it changes. The fonts are taken on the first Apply, after the
+// window is complete.
+class ScaledFonts {
+public:
+    void Apply(QWidget& window, float scale);
+    // The smallest built point size; 0 before the first Apply.
+    [[nodiscard]] double SmallestPointSize() const;
+
+private:
+    std::vector<std::pair<QPointer<QWidget>, QFont>> base_;
+};
 
 }  // namespace kvw::ui

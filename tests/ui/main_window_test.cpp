@@ -1,5 +1,6 @@
 #include <QGroupBox>
 #include <QLabel>
+#include <QLayout>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
@@ -60,6 +61,28 @@ QStringList CutTexts(const QWidget* window) {
     return cut;
 }
 
+// The widgets `layout` places, through its inner layouts and the layouts of
+// the widgets it holds.
+void CollectPlaced(const QLayout* layout, QList<QWidget*>& placed) {
+    if (layout == nullptr) return;
+    for (int i = 0; i < layout->count(); ++i) {
+        QLayoutItem* item = layout->itemAt(i);
+        if (QWidget* w = item->widget()) {
+            placed << w;
+            CollectPlaced(w->layout(), placed);
+        } else {
+            CollectPlaced(item->layout(), placed);
+        }
+    }
+}
+
+// The program's dialogs, every window but the main one.
+std::vector<QWidget*> Dialogs(const Windows& w) {
+    std::vector<QWidget*> dialogs = w.InCreationOrder();
+    dialogs.erase(dialogs.begin());
+    return dialogs;
+}
+
 }  // namespace
 
 class MainWindowTest : public QObject {
@@ -83,6 +106,9 @@ private Q_SLOTS:
     void buttonsOfTheMainWindow();
     void windowsHoldTheirTextsAtScaleOne();
     void smallScreenScrollsTheContents();
+    void dialogsScrollOnASmallScreen_data();
+    void dialogsScrollOnASmallScreen();
+    void windowScaleReachesEveryDialog();
 };
 
 void MainWindowTest::windowsAreCreatedOnceInTheirOrder() {
@@ -467,6 +493,104 @@ void MainWindowTest::smallScreenScrollsTheContents() {
     QVERIFY(needed.height() > area->viewport()->height());  // the contents do not fit...
     QVERIFY(area->verticalScrollBar()->isVisible());        // ...and a bar reaches the rest
     QVERIFY(area->widget()->height() >= needed.height());
+}
+
+void MainWindowTest::dialogsScrollOnASmallScreen_data() {
+    QTest::addColumn<int>("screenHeight");
+    QTest::addColumn<bool>("someScroll");
+    // At 600 pixels every dialog's contents fit in 95% of the screen, squeezed
+    // from the design size where their lists and grids can give; lower, the
+    // tallest need their bars.
+    QTest::newRow("600 pixels high") << 600 << false;
+    QTest::newRow("400 pixels high") << 400 << true;
+}
+
+void MainWindowTest::dialogsScrollOnASmallScreen() {
+    QFETCH(int, screenHeight);
+    QFETCH(bool, someScroll);
+    Program p({800, screenHeight, 96});
+    p.app.Start();
+    QStringList scrolled;
+    for (QWidget* dialog : Dialogs(p.w)) {
+        dialog->show();
+        QApplication::processEvents();
+        const QString name = dialog->objectName();
+        auto* area = Find<QScrollArea>(dialog, qPrintable(name + "ScrollArea"));
+        QVERIFY2(area != nullptr, qPrintable(name));
+        QVERIFY2(dialog->height() <= screenHeight * 95 / 100, qPrintable(name));
+        QWidget* contents = area->widget();
+        const QSize needed = contents->minimumSizeHint();
+        // Nothing is squeezed under what it needs: what does not fit scrolls.
+        QVERIFY2(contents->height() >= needed.height() && contents->width() >= needed.width(), qPrintable(name));
+        QCOMPARE(area->verticalScrollBar()->isVisible(), needed.height() > area->viewport()->height());
+        if (area->verticalScrollBar()->isVisible()) scrolled << name;
+        const QStringList cut = CutTexts(dialog);
+        QVERIFY2(cut.isEmpty(), qPrintable(name + ": " + cut.join("; ")));
+        // The bars reach the whole of the contents, and every widget the
+        // dialog's layouts place lies within them.
+        const QSize reach(area->viewport()->width() + area->horizontalScrollBar()->maximum(),
+                          area->viewport()->height() + area->verticalScrollBar()->maximum());
+        QVERIFY2(reach.width() >= contents->width() && reach.height() >= contents->height(), qPrintable(name));
+        QList<QWidget*> placed;
+        CollectPlaced(contents->layout(), placed);
+        QVERIFY2(!placed.isEmpty(), qPrintable(name));
+        for (const QWidget* w : placed) {
+            if (!w->isVisibleTo(dialog)) continue;
+            const QRect where(w->mapTo(contents, QPoint(0, 0)), w->size());
+            QVERIFY2(contents->rect().contains(where),
+                     qPrintable(name + ": " + w->objectName() + " " + w->metaObject()->className()));
+        }
+        dialog->hide();
+    }
+    QCOMPARE(!scrolled.isEmpty(), someScroll);
+}
+
+void MainWindowTest::windowScaleReachesEveryDialog() {
+    Program p({1920, 1200, 96});
+    p.app.Start();
+    // The dialog itself and each widget with a font of its own (fixed-pitch
+    // texts, titles); the others follow the dialog's font.
+    std::vector<std::pair<QWidget*, double>> built;
+    for (QWidget* dialog : Dialogs(p.w)) {
+        built.emplace_back(dialog, dialog->font().pointSizeF());
+        for (QWidget* w : dialog->findChildren<QWidget*>()) {
+            if (w->testAttribute(Qt::WA_SetFont)) built.emplace_back(w, w->font().pointSizeF());
+        }
+    }
+    const double mainPoints = p.w.main->font().pointSizeF();
+    auto scaledBy = [&](double factor) {
+        QStringList wrong;
+        for (const auto& [w, points] : built) {
+            if (std::abs(w->font().pointSizeF() - points * factor) > 0.01 * points) {
+                wrong << QString("%1 %2: %3").arg(w->window()->objectName(), w->objectName()).arg(w->font().pointSizeF());
+            }
+        }
+        return wrong.join("; ");
+    };
+    // One on screen as the scale changes, the others hidden. Its first showing
+    // is sized before its on-show handler fills it, so the size compared is a
+    // later showing's.
+    p.w.slices->show();
+    p.w.slices->hide();
+    p.w.slices->show();
+    QApplication::processEvents();
+    const QSize slicesBefore = p.w.slices->size();
+
+    QVERIFY(Click(*p.w.main, "SpeedButton3"));
+    const double factor = p.w.main->font().pointSizeF() / mainPoints;
+    QVERIFY(std::abs(factor - 1.23) < 0.01);
+    QCOMPARE(scaledBy(factor), QString());
+    QVERIFY(p.w.slices->width() > slicesBefore.width());  // sized again for its larger texts
+    p.w.fitsHeader->show();  // showing keeps the scale
+    QApplication::processEvents();
+    QCOMPARE(scaledBy(factor), QString());
+    p.w.fitsHeader->hide();
+
+    QVERIFY(Click(*p.w.main, "SpeedButton4"));
+    QCOMPARE(Find<QLabel>(p.w.main, "ScaleLabel")->text(), QString("1.00"));
+    QCOMPARE(scaledBy(1.0), QString());
+    QCOMPARE(p.w.slices->size(), slicesBefore);
+    p.w.slices->hide();
 }
 
 int RunMainWindowTest(int argc, char** argv) {
