@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTabBar>
@@ -481,7 +482,14 @@ void MainWindowTest::windowsHoldTheirTextsAtScaleOne() {
 }
 
 void MainWindowTest::smallScreenScrollsTheContents() {
-    // A screen lower than the contents can be squeezed to.
+    // A screen lower than the contents can be squeezed to. The text is made
+    // large so that this holds whatever fonts the machine has (with DejaVu
+    // alone the pages fit in 304 pixels at the default size).
+    const QFont before = QApplication::font();
+    QFont large = before;
+    large.setPointSizeF(before.pointSizeF() * 1.5);
+    QApplication::setFont(large);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
     Program p({640, 320, 96});
     p.app.Start();
     p.w.main->show();
