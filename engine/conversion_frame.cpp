@@ -107,7 +107,7 @@ bool ConversionFrame::PumpAndCheckStop() {
     return StopRequested();
 }
 
-void ConversionFrame::Normalise(std::span<float> values) {
+void ConversionFrame::Normalise(std::span<float> values, bool trackMinMax) {
     const float a = context_.job.a;
     const float b = context_.job.b;
     const float blank = context_.table.blank;
@@ -116,18 +116,19 @@ void ConversionFrame::Normalise(std::span<float> values) {
             if (v > blank) v = v * a + b;
         }
     }
-    CountWritten(values);
-}
-
-void ConversionFrame::CountWritten(std::span<const float> values) {
-    ConversionReport& report = context_.job.report;
-    const float blank = context_.table.blank;
-    for (const float v : values) report.Count(v, blank);
+    const ConversionReport::Extremes extremes = context_.job.report.Count(values, blank);
+    if (trackMinMax) MergeMinMax(extremes);
 }
 
 void ConversionFrame::ResetMinMax() {
     runMin_ = kRunMinStart;
     runMax_ = kRunMaxStart;
+}
+
+void ConversionFrame::MergeMinMax(const ConversionReport::Extremes& extremes) {
+    if (!extremes.any) return;
+    if (extremes.min < runMin_) runMin_ = extremes.min;
+    if (extremes.max > runMax_) runMax_ = extremes.max;
 }
 
 void ConversionFrame::TrackMinMax(std::span<const float> values) {

@@ -53,8 +53,8 @@ public:
 
     // new value = a*value + b for every defined value, unless a = 1 and b = 0.
     // Every value a routine writes passes here once, so here they are counted
-    // for the job's report.
-    void Normalise(std::span<float> values);
+    // for the job's report, and with `trackMinMax` for DATAMIN/DATAMAX too.
+    void Normalise(std::span<float> values, bool trackMinMax = false);
     void ResetMinMax();
     void TrackMinMax(std::span<const float> values);
     // DATAMIN and DATAMAX of the FITS output in slot 1. Returns a status.
@@ -93,7 +93,7 @@ public:
 
 private:
     EngineResult CommonEnd(EngineResult result);
-    void CountWritten(std::span<const float> values);
+    void MergeMinMax(const ConversionReport::Extremes& extremes);
 
     Context& context_;
     Stopwatch clock_;

@@ -3,30 +3,64 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace kvw {
 
-void ConversionReport::Count(float value, float blankValue) {
-    ++written;
-    if (!(value > blankValue)) {
-        ++blank;
-        return;
+namespace {
+
+// The smallest and largest defined value of a span; the first of equal ones
+// (0 and -0) wins, as it would value by value.
+ConversionReport::Extremes DefinedExtremes(std::span<const float> values, float blankValue, std::int64_t& blanks) {
+    float lo = std::numeric_limits<float>::infinity();
+    float hi = -std::numeric_limits<float>::infinity();
+    std::int64_t blank = 0;
+    for (const float v : values) {
+        if (!(v > blankValue)) {
+            ++blank;
+            continue;
+        }
+        lo = v < lo ? v : lo;
+        hi = v > hi ? v : hi;
     }
-    double stored = value;
+    blanks = blank;
+    return {blank < static_cast<std::int64_t>(values.size()), lo, hi};
+}
+
+}  // namespace
+
+ConversionReport::Extremes ConversionReport::Count(std::span<const float> values, float blankValue) {
+    std::int64_t blanks = 0;
+    const Extremes extremes = DefinedExtremes(values, blankValue, blanks);
+    written += static_cast<std::int64_t>(values.size());
+    blank += blanks;
+    if (!extremes.any) return extremes;
+    double lo = extremes.min;
+    double hi = extremes.max;
     if (integer) {
         // The writers round or cut the fraction first, then keep the range.
-        const double whole = integer->roundsToNearest ? std::round(stored) : std::trunc(stored);
-        if (whole < integer->lowest || whole > integer->highest) {
-            ++clipped;
-            stored = std::clamp(whole, integer->lowest, integer->highest);
-        } else {
-            if (whole != stored) ++truncated;
-            stored = whole + 0.0;  // no "-0" for a value rounded up to zero
+        lo = std::numeric_limits<double>::infinity();
+        hi = -lo;
+        const IntegerStorage storage = *integer;
+        for (const float value : values) {
+            if (!(value > blankValue)) continue;
+            const double v = value;
+            double stored = storage.roundsToNearest ? std::round(v) : std::trunc(v);
+            if (stored < storage.lowest || stored > storage.highest) {
+                ++clipped;
+                stored = std::clamp(stored, storage.lowest, storage.highest);
+            } else {
+                if (stored != v) ++truncated;
+                stored += 0.0;  // no "-0" for a value rounded up to zero
+            }
+            lo = stored < lo ? stored : lo;
+            hi = stored > hi ? stored : hi;
         }
     }
-    if (!anyDefined || stored < min) min = stored;
-    if (!anyDefined || stored > max) max = stored;
+    if (!anyDefined || lo < min) min = lo;
+    if (!anyDefined || hi > max) max = hi;
     anyDefined = true;
+    return extremes;
 }
 
 std::string ReportText(const ConversionReport& report, std::int64_t zynMissingValues) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "filesys/format_catalogue.h"
@@ -22,7 +23,15 @@ struct ConversionReport {
     double max = 0.0;
     std::optional<IntegerStorage> integer;  // the output's storage, when integers
 
-    void Count(float value, float blankValue);
+    // The defined values of a span as they went out, before any rounding: the
+    // frame's DATAMIN and DATAMAX come from the same pass.
+    struct Extremes {
+        bool any = false;
+        float min = 0.0f;
+        float max = 0.0f;
+    };
+    // Counts every value of `values` as written; one pass, no call per value.
+    Extremes Count(std::span<const float> values, float blankValue);
 };
 
 // One line of counts: "480 values written, 2 blank, 0 clipped, 120 truncated

@@ -30,8 +30,7 @@ EngineResult ConvertImage(Context& context) {
             int status = libraryIn ? ReadLine2D(table, kInputSlot, y, lx, line.data(), 1)
                                    : frame.ReadRaw(job.rawInputHandle.Get(), job.tin, std::int64_t{y} * lx, line);
             if (status != kOk) return frame.Fail(status);
-            frame.Normalise(line);
-            if (fitsOut) frame.TrackMinMax(line);
+            frame.Normalise(line, fitsOut);
             status = libraryOut ? WriteLine2D(table, kOutputSlot, y, lx, line.data(), 0)
                                 : frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, std::int64_t{y} * lx, line);
             if (status != kOk) return frame.Fail(status);

@@ -164,8 +164,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
                             planeLine[x];
                     }
                 }
-                frame.Normalise(row);
-                if (fitsOut) frame.TrackMinMax(row);
+                frame.Normalise(row, fitsOut);
                 if (!libraryOut) {
                     // A raw row of spectra is contiguous in the output too.
                     const int status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, std::int64_t{y} * lx * lz, row);
@@ -296,14 +295,13 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                     if (!ReadAt(temporary.Fd(), element * 4, line.data(), line.size() * sizeof(float))) {
                         return frame.Fail(kTempCannotRead);
                     }
-                    frame.Normalise(line);
+                    frame.Normalise(line, fitsCubeOut);
                     int status = kOk;
                     if (slicesOut) {
                         status = frame.WriteSliceLine(y, line);
                     } else if (libraryOut) {
                         // FITS -32 cubes by channels are written bottom up.
                         const int yOut = reversedOut ? ly - 1 - y : y;
-                        if (fitsCubeOut) frame.TrackMinMax(line);
                         status = WriteLine2D(table, kOutputSlot, c * ly + yOut, lx, line.data(), 0);
                     } else {
                         status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, element, line);

@@ -63,8 +63,7 @@ EngineResult ConvertSpectraToSpectra(Context& context) {
                 int status = libraryIn ? ReadSpectrum3D(table, kInputSlot, x, yIn, lz, spectrum.data())
                                        : frame.ReadRaw(job.rawInputHandle.Get(), job.tin, offset, spectrum);
                 if (status != kOk) return frame.Fail(status);
-                frame.Normalise(spectrum);
-                if (fitsOut) frame.TrackMinMax(spectrum);
+                frame.Normalise(spectrum, fitsOut);
                 status = libraryOut ? WriteSpectrum3D(table, kOutputSlot, x, yOut, lz, spectrum.data())
                                     : frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, offset, spectrum);
                 if (status != kOk) return frame.Fail(status);
@@ -135,11 +134,10 @@ EngineResult ConvertChannelsToChannels(Context& context) {
                     status = frame.ReadRaw(job.rawInputHandle.Get(), job.tin, cubeOffset, line);
                 }
                 if (status != kOk) return frame.Fail(status);
-                frame.Normalise(line);
+                frame.Normalise(line, fitsCubeOut);
                 if (slicesOut) {
                     status = frame.WriteSliceLine(y, line);
                 } else if (libraryCubeOut) {
-                    if (fitsCubeOut) frame.TrackMinMax(line);
                     status = WriteLine2D(table, kOutputSlot, cubeLine, lx, line.data(), 0);
                 } else {
                     status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, cubeOffset, line);

@@ -2,6 +2,7 @@
 
 #include <strings.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -20,7 +21,10 @@ float TimeOfDaySeconds() {
            static_cast<float>(hundredths) * 0.01f;
 }
 
-std::string FormatHms(float s) {
+namespace {
+
+// Hours, minutes and seconds as FormatHms shows them.
+std::array<int, 3> HmsParts(float s) {
     const float h = std::trunc(s / 3600.0f);
     const float m = std::trunc((s - 3600.0f * h) / 60.0f);
     const float sec = std::trunc(s - 3600.0f * h - 60.0f * m);
@@ -29,14 +33,26 @@ std::string FormatHms(float s) {
         if (!(v > -1e9f && v < 1e9f)) return 0;
         return static_cast<int>(v);
     };
+    return {part(h), part(m), part(sec)};
+}
+
+std::string HmsText(const std::array<int, 3>& parts) {
     char text[64];
-    std::snprintf(text, sizeof text, "%2.2d:%2.2d:%2.2d", part(h), part(m), part(sec));
+    std::snprintf(text, sizeof text, "%2.2d:%2.2d:%2.2d", parts[0], parts[1], parts[2]);
     return text;
 }
 
+}  // namespace
+
+std::string FormatHms(float s) { return HmsText(HmsParts(s)); }
+
 void ShowProgress(Frontend& frontend, ProgressMemory& memory, float estimatedTotal, float elapsed, int bar, int final) {
     const float remaining = estimatedTotal - elapsed;
-    const std::string e = FormatHms(elapsed);
+    // Routines call this for every few lines or words: while the elapsed
+    // second stands still, nothing is formatted.
+    const std::array<int, 3> parts = HmsParts(elapsed);
+    if (final == 0 && memory.lastElapsedParts == parts && !memory.lastElapsedText.empty()) return;
+    const std::string e = HmsText(parts);
     if (final == 0 && ::strcasecmp(e.c_str(), memory.lastElapsedText.c_str()) == 0) return;
     frontend.SetProgressText(ProgressField::kTimeEstimated, FormatHms(estimatedTotal));
     frontend.SetProgressText(ProgressField::kTimeElapsed, e);
@@ -55,6 +71,7 @@ void ShowProgress(Frontend& frontend, ProgressMemory& memory, float estimatedTot
     frontend.SetProgressText(ProgressField::kDonePercent, text);
     memory.lastPercent = percent;
     memory.lastElapsedText = e;
+    memory.lastElapsedParts = parts;
 }
 
 }  // namespace kvw

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <string>
 
@@ -11,6 +12,7 @@ class Frontend;
 struct ProgressMemory {
     float lastPercent = -1.0f;
     std::string lastElapsedText;
+    std::array<int, 3> lastElapsedParts{};  // hours, minutes, seconds of that text
 };
 
 // Local time of day in seconds, to the hundredth: hour*3600 + minute*60 +

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <type_traits>
 
 #include "filesys/byte_order.h"
 
@@ -20,24 +21,43 @@ std::int16_t RawInt16FromFloat(float value) {
     return static_cast<std::int16_t>(std::trunc(std::clamp(value, -32768.0f, 32767.0f)));
 }
 
-void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::size_t count, float* values) {
-    if (layout.elementBytes == 2) {
-        for (std::size_t i = 0; i < count; ++i) {
-            values[i] = static_cast<float>(static_cast<std::int16_t>(LoadU16(bytes + 2 * i, layout.bigEndian)));
-        }
+namespace {
+
+// The byte order as a compile-time constant, so that each loop is a plain
+// load (or byte swap) per value that the compiler can vectorise.
+template <typename Body>
+void ForByteOrder(bool bigEndian, Body body) {
+    if (bigEndian) {
+        body(std::true_type{});
     } else {
-        for (std::size_t i = 0; i < count; ++i) values[i] = std::bit_cast<float>(LoadU32(bytes + 4 * i, layout.bigEndian));
+        body(std::false_type{});
     }
 }
 
-void EncodeRawValues(const RawLayout& layout, const float* values, std::size_t count, std::uint8_t* bytes) {
-    if (layout.elementBytes == 2) {
-        for (std::size_t i = 0; i < count; ++i) {
-            StoreU16(bytes + 2 * i, static_cast<std::uint16_t>(RawInt16FromFloat(values[i])), layout.bigEndian);
+}  // namespace
+
+void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::size_t count, float* values) {
+    ForByteOrder(layout.bigEndian, [&](auto big) {
+        if (layout.elementBytes == 2) {
+            for (std::size_t i = 0; i < count; ++i) {
+                values[i] = static_cast<float>(static_cast<std::int16_t>(LoadU16(bytes + 2 * i, big)));
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) values[i] = std::bit_cast<float>(LoadU32(bytes + 4 * i, big));
         }
-    } else {
-        for (std::size_t i = 0; i < count; ++i) StoreU32(bytes + 4 * i, std::bit_cast<std::uint32_t>(values[i]), layout.bigEndian);
-    }
+    });
+}
+
+void EncodeRawValues(const RawLayout& layout, const float* values, std::size_t count, std::uint8_t* bytes) {
+    ForByteOrder(layout.bigEndian, [&](auto big) {
+        if (layout.elementBytes == 2) {
+            for (std::size_t i = 0; i < count; ++i) {
+                StoreU16(bytes + 2 * i, static_cast<std::uint16_t>(RawInt16FromFloat(values[i])), big);
+            }
+        } else {
+            for (std::size_t i = 0; i < count; ++i) StoreU32(bytes + 4 * i, std::bit_cast<std::uint32_t>(values[i]), big);
+        }
+    });
 }
 
 }  // namespace kvw
