@@ -142,26 +142,14 @@ void ConversionFrame::TrackMinMax(std::span<const float> values) {
 
 int ConversionFrame::WriteDataMinMax() { return ModifyFitsParameters(context_.table, kOutputSlot, runMin_, runMax_); }
 
-int ConversionFrame::ReadRaw(int fd, int code, std::int64_t valueOffset, std::span<float> values) {
-    const RawLayout layout = *RawLayoutOf(code);
-    const std::size_t bytes = values.size() * static_cast<std::size_t>(layout.elementBytes);
-    rawBytes_.resize(bytes);
-    const std::int64_t offset = valueOffset * layout.elementBytes;
-    if (offset < 0 || fd < 0) return kRewindCannotSeek;
-    if (!ReadAt(fd, offset, rawBytes_.data(), bytes)) return kRead2DCannotRead;
-    DecodeRawValues(layout, rawBytes_.data(), values.size(), values.data());
-    return kOk;
+int ConversionFrame::ReadInput(std::int64_t valueOffset, std::span<float> values) {
+    if (!rawInput_) rawInput_.emplace(context_.job.rawInputHandle.Get(), context_.job.tin);
+    return rawInput_->Read(valueOffset, values);
 }
 
-int ConversionFrame::WriteRaw(int fd, int code, std::int64_t valueOffset, std::span<const float> values) {
-    const RawLayout layout = *RawLayoutOf(code);
-    const std::size_t bytes = values.size() * static_cast<std::size_t>(layout.elementBytes);
-    rawBytes_.resize(bytes);
-    EncodeRawValues(layout, values.data(), values.size(), rawBytes_.data());
-    const std::int64_t offset = valueOffset * layout.elementBytes;
-    if (offset < 0 || fd < 0) return kWrite2DCannotSeek;
-    if (!WriteAt(fd, offset, rawBytes_.data(), bytes)) return kWrite2DCannotWrite;
-    return kOk;
+int ConversionFrame::WriteOutput(std::int64_t valueOffset, std::span<const float> values) {
+    if (!rawOutput_) rawOutput_.emplace(context_.job.rawOutputHandle.Get(), context_.job.tout);
+    return rawOutput_->Write(valueOffset, values);
 }
 
 std::string ConversionFrame::SelectSliceFile(int channel) {
@@ -185,11 +173,14 @@ int ConversionFrame::OpenInputSlice(int channel) {
         return OpenFile(table(), kInputSlot, type.kind, lx, ly, lz, handle, job.commentText);
     }
     sliceFile_ = OpenExistingFile(path, FileAccess::kReadOnly, InputFiles::kRegularOrDevice);
-    return sliceFile_.IsOpen() ? kOk : kOpenCannotReopen;
+    if (!sliceFile_.IsOpen()) return kOpenCannotReopen;
+    rawInput_.emplace(sliceFile_.Get(), job.tin);
+    return kOk;
 }
 
 int ConversionFrame::CloseInputSlice() {
     if (IsLibraryImageCode(context_.job.tin)) return CloseFile(table(), kInputSlot, false);
+    rawInput_.reset();
     sliceFile_.Reset();
     return kOk;
 }
@@ -212,7 +203,9 @@ int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
         return CarryInputHeader(context_, channel);
     }
     sliceFile_.Reset(CreateReadWrite(path));
-    return sliceFile_.IsOpen() ? kOk : kCreateCannotCreate;
+    if (!sliceFile_.IsOpen()) return kCreateCannotCreate;
+    rawOutput_.emplace(sliceFile_.Get(), job.tout);
+    return kOk;
 }
 
 int ConversionFrame::FinishOutputSlice() {
@@ -221,25 +214,31 @@ int ConversionFrame::FinishOutputSlice() {
         if (const int status = WriteDataMinMax(); status != kOk) return status;
     }
     if (SliceOutputKind(tout) >= 0) return CloseFile(table(), kOutputSlot, false);
-    return sliceFile_.Reset() ? kOk : kWrite2DCannotWrite;
+    const int flushed = rawOutput_ ? rawOutput_->Flush() : kOk;
+    rawOutput_.reset();
+    if (!sliceFile_.Reset()) return kWrite2DCannotWrite;
+    return flushed;
 }
 
 int ConversionFrame::ReadSliceLine(int y, std::span<float> line) {
     const int tin = context_.job.tin;
     const int lx = static_cast<int>(line.size());
     if (IsLibraryImageCode(tin)) return ReadLine2D(table(), kInputSlot, y, lx, line.data(), 0);
-    return ReadRaw(sliceFile_.Get(), tin, std::int64_t{y} * lx, line);
+    return ReadInput(std::int64_t{y} * lx, line);
 }
 
 int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {
     const int tout = context_.job.tout;
     const int lx = static_cast<int>(line.size());
-    if (SliceOutputKind(tout) < 0) return WriteRaw(sliceFile_.Get(), tout, std::int64_t{y} * lx, line);
+    if (SliceOutputKind(tout) < 0) return WriteOutput(std::int64_t{y} * lx, line);
     TrackMinMax(line);
     return WriteLine2D(table(), kOutputSlot, y, lx, line.data(), 0);
 }
 
 EngineResult ConversionFrame::Complete() {
+    if (rawOutput_) {
+        if (const int status = rawOutput_->Flush(); status != kOk) return Fail(status);
+    }
     if (const int status = CloseAllFiles(table()); status != kOk) return Fail(status);
     if (!context_.job.rawOutputHandle.Reset()) return Fail(kWrite2DCannotWrite);
     // Every file is closed and complete: only now do the outputs take their names.
@@ -269,6 +268,8 @@ EngineResult ConversionFrame::CommonEnd(EngineResult result) {
     (void)CloseAllFiles(table());
     job.rawOutputHandle.Reset();
     job.rawInputHandle.Reset();
+    rawInput_.reset();
+    rawOutput_.reset();
     sliceFile_.Reset();
     // Whatever ended the run before its outputs were committed, they go, and
     // an output that existed before is left as it was.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -8,6 +9,7 @@
 
 #include "engine/context.h"
 #include "engine/engine_result.h"
+#include "engine/raw_stream.h"
 #include "filesys/file_descriptor.h"
 
 // What the five conversion routines share: set-up, progress, abort, value
@@ -60,11 +62,14 @@ public:
     // DATAMIN and DATAMAX of the FITS output in slot 1. Returns a status.
     [[nodiscard]] int WriteDataMinMax();
 
-    // One unit of a raw file at an absolute byte offset, converted from or to
-    // floats by the raw layout of `code`. Return 0, 99 (cannot position) or 92
-    // (short transfer).
-    [[nodiscard]] int ReadRaw(int fd, int code, std::int64_t valueOffset, std::span<float> values);
-    [[nodiscard]] int WriteRaw(int fd, int code, std::int64_t valueOffset, std::span<const float> values);
+    // Values of the raw input and output at absolute value offsets, converted
+    // from or to floats by the raw layout of tin / tout: the job's raw files,
+    // or the current slice while a raw slice is open. Return 0, 99 (cannot
+    // position) or 92 (short read) for reads, 0, 81 or 82 for writes; a write
+    // may fail late, at the latest when the file is finished or the run
+    // completes.
+    [[nodiscard]] int ReadInput(std::int64_t valueOffset, std::span<float> values);
+    [[nodiscard]] int WriteOutput(std::int64_t valueOffset, std::span<const float> values);
 
     // Slice sets: channel c's file, opened in slot 0 (library) or on its own
     // descriptor (raw), or created in slot 1 / on its own descriptor.
@@ -101,7 +106,8 @@ private:
     float runMin_ = 0.0f;
     float runMax_ = 0.0f;
     FileDescriptor sliceFile_;
-    std::vector<std::uint8_t> rawBytes_;
+    std::optional<RawReader> rawInput_;
+    std::optional<RawWriter> rawOutput_;
 };
 
 }  // namespace kvw

@@ -28,11 +28,11 @@ EngineResult ConvertImage(Context& context) {
                 if (frame.StopRequested()) return frame.Abort();
             }
             int status = libraryIn ? ReadLine2D(table, kInputSlot, y, lx, line.data(), 1)
-                                   : frame.ReadRaw(job.rawInputHandle.Get(), job.tin, std::int64_t{y} * lx, line);
+                                   : frame.ReadInput(std::int64_t{y} * lx, line);
             if (status != kOk) return frame.Fail(status);
             frame.Normalise(line, fitsOut);
             status = libraryOut ? WriteLine2D(table, kOutputSlot, y, lx, line.data(), 0)
-                                : frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, std::int64_t{y} * lx, line);
+                                : frame.WriteOutput(std::int64_t{y} * lx, line);
             if (status != kOk) return frame.Fail(status);
             (void)frame.PumpAndCheckStop();
         }

@@ -96,7 +96,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
                     } else if (libraryIn) {
                         status = ReadLine2D(table, kInputSlot, c * ly + yIn, lx, line.data(), 0);
                     } else {
-                        status = frame.ReadRaw(job.rawInputHandle.Get(), job.tin, (std::int64_t{c} * ly + y) * lx, line);
+                        status = frame.ReadInput((std::int64_t{c} * ly + y) * lx, line);
                     }
                     if (status != kOk) return frame.Fail(status);
                     if (!WriteExact(temporary.Fd(), line.data(), line.size() * sizeof(float))) {
@@ -167,7 +167,7 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
                 frame.Normalise(row, fitsOut);
                 if (!libraryOut) {
                     // A raw row of spectra is contiguous in the output too.
-                    const int status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, std::int64_t{y} * lx * lz, row);
+                    const int status = frame.WriteOutput(std::int64_t{y} * lx * lz, row);
                     if (status != kOk) return frame.Fail(status);
                     continue;
                 }
@@ -234,7 +234,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                     }
                 } else {
                     // The lx spectra of a row lie one after the other in a raw file.
-                    const int status = frame.ReadRaw(job.rawInputHandle.Get(), job.tin, std::int64_t{y} * lx * lz, row);
+                    const int status = frame.ReadInput(std::int64_t{y} * lx * lz, row);
                     if (status != kOk) return frame.Fail(status);
                 }
                 // The encoder takes the temporary file as it stands: a Zyn
@@ -304,7 +304,7 @@ EngineResult ConvertSpectraToChannels(Context& context) {
                         const int yOut = reversedOut ? ly - 1 - y : y;
                         status = WriteLine2D(table, kOutputSlot, c * ly + yOut, lx, line.data(), 0);
                     } else {
-                        status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, element, line);
+                        status = frame.WriteOutput(element, line);
                     }
                     if (status != kOk) return frame.Fail(status);
                     (void)frame.PumpAndCheckStop();

@@ -61,11 +61,11 @@ EngineResult ConvertSpectraToSpectra(Context& context) {
             for (int x = 0; x < lx; ++x) {
                 const std::int64_t offset = (std::int64_t{y} * lx + x) * lz;
                 int status = libraryIn ? ReadSpectrum3D(table, kInputSlot, x, yIn, lz, spectrum.data())
-                                       : frame.ReadRaw(job.rawInputHandle.Get(), job.tin, offset, spectrum);
+                                       : frame.ReadInput(offset, spectrum);
                 if (status != kOk) return frame.Fail(status);
                 frame.Normalise(spectrum, fitsOut);
                 status = libraryOut ? WriteSpectrum3D(table, kOutputSlot, x, yOut, lz, spectrum.data())
-                                    : frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, offset, spectrum);
+                                    : frame.WriteOutput(offset, spectrum);
                 if (status != kOk) return frame.Fail(status);
             }
             (void)frame.PumpAndCheckStop();
@@ -131,7 +131,7 @@ EngineResult ConvertChannelsToChannels(Context& context) {
                 } else if (libraryIn) {
                     status = ReadLine2D(table, kInputSlot, cubeLine, lx, line.data(), 0);
                 } else {
-                    status = frame.ReadRaw(job.rawInputHandle.Get(), job.tin, cubeOffset, line);
+                    status = frame.ReadInput(cubeOffset, line);
                 }
                 if (status != kOk) return frame.Fail(status);
                 frame.Normalise(line, fitsCubeOut);
@@ -140,7 +140,7 @@ EngineResult ConvertChannelsToChannels(Context& context) {
                 } else if (libraryCubeOut) {
                     status = WriteLine2D(table, kOutputSlot, cubeLine, lx, line.data(), 0);
                 } else {
-                    status = frame.WriteRaw(job.rawOutputHandle.Get(), job.tout, cubeOffset, line);
+                    status = frame.WriteOutput(cubeOffset, line);
                 }
                 if (status != kOk) return frame.Fail(status);
                 (void)frame.PumpAndCheckStop();
