@@ -6,6 +6,8 @@
 #
 #   bench/identical_outputs.sh REFERENCE_KVWFT [KVWFT]   (default build/cli/kvwft)
 #
+# The candidate runs each command twice: as it comes, and with --memory 0, so
+# that the reorderings go through their temporary file as large cubes do.
 # Only the local time written in FITS headers may differ. Inputs that only
 # kvwft writes (native, old, Zyn) are made once with the reference program.
 # Needs /usr/bin/python3 with numpy and astropy.
@@ -111,23 +113,26 @@ differ=0
 n=0
 for command in "${commands[@]}"; do
     n=$((n + 1))
-    for who in ref new; do
+    for who in ref new file; do
         dir=$work/$who/$n
         mkdir -p "$dir"
-        program=$reference
-        [ $who = new ] && program=$candidate
-        (cd "$dir" && set +e && "$program" run "${command//OUT/$dir}" >stdout 2>stderr; echo $? >rc) || true
+        program=$reference options=()
+        [ $who != ref ] && program=$candidate
+        [ $who = file ] && options=(--memory 0)
+        (cd "$dir" && set +e && "$program" run "${options[@]}" "${command//OUT/$dir}" >stdout 2>stderr; echo $? >rc) || true
         sed -i "s|$dir|OUT|g" "$dir/stdout" "$dir/stderr"
         for f in "$dir"/*; do
             case $f in *.fits) LC_ALL=C sed -E -i "$normalise" "$f" ;; esac
         done
     done
-    if ! diff -r "$work/ref/$n" "$work/new/$n" >"$work/diff" 2>&1; then
-        differ=$((differ + 1))
-        echo "DIFFERS: $command" >&2
-        head -5 "$work/diff" >&2
-    fi
-    rm -rf "${work:?}/ref/$n" "${work:?}/new/$n"
+    for who in new file; do
+        if ! diff -r "$work/ref/$n" "$work/$who/$n" >"$work/diff" 2>&1; then
+            differ=$((differ + 1))
+            echo "DIFFERS ($who): $command" >&2
+            head -5 "$work/diff" >&2
+        fi
+    done
+    rm -rf "${work:?}/ref/$n" "${work:?}/new/$n" "${work:?}/file/$n"
 done
-echo "identical_outputs: $((n - differ)) of $n commands identical"
+echo "identical_outputs: $n commands, $differ differences"
 [ "$differ" -eq 0 ]

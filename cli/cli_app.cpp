@@ -141,6 +141,10 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
 
     RunSettings runSettings;
     for (CLI::App* converting : {run, convert}) {
+        converting->add_option("--memory", runSettings.memoryBudget,
+                               "memory a reordering may use for the cube, such as 256M (default 160M); "
+                               "a larger cube goes through a temporary file")
+            ->transform(CLI::AsSizeValue(false));
         converting->add_flag("--json", runSettings.json, "the conversion's counts as one JSON object on stdout");
         converting->add_option("--report", runSettings.reportFile, "write that JSON object to FILE");
     }

@@ -54,6 +54,7 @@ int RunCommand(const std::string& command, const RunSettings& settings, std::ost
     // its pattern, first and nc, as a macro line does.
     context.job.macroMode = 1;
     context.job.forcedFitsInputByChannels = settings.forcedFitsInputByChannels;
+    context.job.memoryBudget = settings.memoryBudget;
     const int status = Run(context, frontend, command);
     if (!settings.json && settings.reportFile.empty()) return status;
     const bool completed = status == kExitOk && context.job.report.written > 0;

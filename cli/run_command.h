@@ -1,7 +1,10 @@
 #pragma once
 
+#include <cstdint>
 #include <ostream>
 #include <string>
+
+#include "engine/conversion_job.h"
 
 namespace kvw {
 
@@ -14,6 +17,8 @@ struct RunSettings {
     std::string echoed;      // a line for the output stream before the run (not with json)
     // A FITS input cube's ordering given by the user, or -1 (see ConversionJob).
     int forcedFitsInputByChannels = -1;
+    // Bytes a reordering may hold in memory (see ConversionJob).
+    std::int64_t memoryBudget = kDefaultMemoryBudget;
 };
 
 // Decodes and executes one DIZODIRU command the way a macro line runs (slice

@@ -90,6 +90,10 @@ public:
     [[nodiscard]] EngineResult Complete();
     [[nodiscard]] EngineResult Fail(int code);
     [[nodiscard]] EngineResult Abort();
+    // The phases of a routine pass a stop up as this status; EndEarly ends
+    // the run by Abort for it and by Fail for any other status.
+    static constexpr int kStopped = -1;
+    [[nodiscard]] EngineResult EndEarly(int status) { return status == kStopped ? Abort() : Fail(status); }
 
     Context& context() { return context_; }
     ConversionJob& job() { return context_.job; }

@@ -10,6 +10,8 @@
 
 namespace kvw {
 
+inline constexpr std::int64_t kDefaultMemoryBudget = std::int64_t{160} << 20;
+
 enum class ConversionKind : int {
     k3D3D = 0,      // cube to cube
     k2D2D = 1,      // image to image
@@ -68,6 +70,10 @@ struct ConversionJob {
     int forcedFitsInputByChannels = -1;
     // What the last conversion wrote, counted by the engine's frame.
     ConversionReport report;
+    // Bytes of cube the reordering routines may hold in memory between their
+    // phases; a larger cube goes through the temporary ordering file. The
+    // default keeps a run under 300 MiB on the small machines it runs on.
+    std::int64_t memoryBudget = kDefaultMemoryBudget;
 };
 
 }  // namespace kvw

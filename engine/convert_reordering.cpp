@@ -1,18 +1,23 @@
+#include <algorithm>
 #include <cstring>
 #include <new>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "engine/conversion_frame.h"
 #include "engine/converters.h"
 #include "engine/fits_header_route.h"
-#include "engine/temporary_file.h"
+#include "engine/ordering_store.h"
 #include "engine/zyn_progress_adapter.h"
 #include "filesys/data_access.h"
 #include "filesys/file_io.h"
 #include "filesys/status_codes.h"
 #include "filesys/zyn_format.h"
 
+// Both routines run in two phases around an ordering store holding the cube as
+// channel planes: the input is read into it in its own order, then gathered
+// from it in the output's order and written.
 namespace kvw {
 
 void ChannelRoutineDimensions(const Context& context, int& lx, int& ly, int& lz);
@@ -29,161 +34,369 @@ bool IsLibraryChannelCubeOutputCode(int code) {
            code == 23;
 }
 
-// Rows of spectra held at once by the reordering passes. 32 MiB is arbitrary:
-// it only trades memory for fewer, larger transfers of the temporary file.
+std::size_t Size(int n) { return static_cast<std::size_t>(std::max(n, 0)); }
+
+// Rows of spectra held at once by the reordering passes through a file. 32 MiB
+// is arbitrary: it only trades memory for fewer, larger transfers.
 int BatchRows(std::size_t rowValues, int ly) {
     constexpr std::size_t kBatchBytes = std::size_t{32} << 20;
     const std::size_t rows = rowValues == 0 ? 1 : std::max<std::size_t>(1, kBatchBytes / (rowValues * sizeof(float)));
     return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(ly, 1))));
 }
 
+// dst[j * dstStride + i] = src[i * srcStride + j] for i < rows and j < cols, a
+// tile at a time: one side or the other jumps by a whole plane or spectrum
+// from value to value, and a tile keeps the lines it touches in the cache.
+void Transpose(const float* src, std::size_t srcStride, std::size_t rows, std::size_t cols, float* dst,
+               std::size_t dstStride) {
+    constexpr std::size_t kTile = 16;
+    for (std::size_t i0 = 0; i0 < rows; i0 += kTile) {
+        const std::size_t i1 = std::min(rows, i0 + kTile);
+        for (std::size_t j0 = 0; j0 < cols; j0 += kTile) {
+            const std::size_t j1 = std::min(cols, j0 + kTile);
+            for (std::size_t i = i0; i < i1; ++i) {
+                for (std::size_t j = j0; j < j1; ++j) dst[j * dstStride + i] = src[i * srcStride + j];
+            }
+        }
+    }
+}
+
+class ChannelsToSpectra {
+public:
+    ChannelsToSpectra(Context& context, ConversionFrame& frame)
+        : frame_(frame), job_(context.job), table_(context.table) {
+        ChannelRoutineDimensions(context, lx_, ly_, lz_);
+    }
+
+    EngineResult Run() {
+        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * static_cast<std::int64_t>(elementBytes_);
+        std::vector<float> line(Size(lx_));
+        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout), zynIn_);
+        frame_.Start(lx_, ly_, lz_, "Sorting Ch/Sp...", true);
+        if (!store.IsOpen()) return frame_.Fail(kTempCannotCreate);
+        int status = zynIn_ ? DecodeZyn(store) : ReadChannels(store, line);
+        if (status != kOk) return frame_.EndEarly(status);
+
+        frame_.Text(ProgressField::kDoneChannels, "");
+        frame_.Bar(2, 100);
+        frame_.Text(ProgressField::kDonePercent, "100%");
+        frame_.Status("Writing Ch/Sp...");
+        if (status = Gather(store); status != kOk) return frame_.EndEarly(status);
+        frame_.ShowFinished(ly_);
+        if (fitsOut_) {
+            if (status = frame_.WriteDataMinMax(); status != kOk) return frame_.Fail(status);
+        }
+        return frame_.Complete();
+    }
+
+private:
+    // Phase 1 from a Zyn file: its 16-bit values straight from the decoder.
+    int DecodeZyn(OrderingStore& store) {
+        const int fd = table_.Slot(kInputSlot).file.Get();
+        if (!SeekIfNeeded(fd, kZynHeaderBytes)) return kRewindCannotSeek;
+        ZynProgressAdapter progress(frame_);
+        const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
+        const int status = job_.inputFileKind == static_cast<int>(FileKind::kZynOld)
+                               ? DecodeZynOld(fd, store.Fd(), count, progress)
+                               : DecodeZynNew(fd, store.Fd(), count, progress);
+        if (frame_.StopRequested()) return ConversionFrame::kStopped;
+        if (status != kOk) return status;
+        // The format has always completed a short file with zeros; the user
+        // learns how much of the cube they stand for.
+        if (job_.zynMissingValues > 0) {
+            frame_.frontend().ShowNotice("The Zyn input ended early: " + std::to_string(job_.zynMissingValues) +
+                                         " of its " + std::to_string(count) + " values were set to 0");
+        }
+        return kOk;
+    }
+
+    // Phase 1 from any other input: channel plane after channel plane.
+    int ReadChannels(OrderingStore& store, std::vector<float>& line) {
+        frame_.RestartClock();
+        for (int c = 0; c < lz_; ++c) {
+            frame_.Counter(ProgressField::kDoneChannels, c + 1, lz_);
+            if (slicesIn_) {
+                if (const int status = frame_.OpenInputSlice(c); status != kOk) return status;
+                FileSlot& output = table_.Slot(kOutputSlot);
+                output.lx = lx_, output.ly = ly_, output.lz = lz_;
+            }
+            for (int y = 0; y < ly_; ++y) {
+                if (c > 0 && y > 0 && (y + 1) % 20 == 0) {
+                    frame_.ShowEstimate(static_cast<double>(c) * ly_ + y, static_cast<double>(lz_) * ly_, 2);
+                }
+                if (frame_.StopRequested()) return ConversionFrame::kStopped;
+                const std::int64_t element = (std::int64_t{c} * ly_ + y) * lx_;
+                // In memory a line is read where it belongs.
+                const std::span<float> target =
+                    store.InMemory() ? std::span<float>(store.Floats() + element, Size(lx_)) : std::span<float>(line);
+                if (const int status = ReadChannelLine(c, y, target); status != kOk) return status;
+                if (!store.InMemory() && !store.Write(element * 4, line.data(), line.size() * sizeof(float))) {
+                    return kTempCannotWrite;
+                }
+                (void)frame_.PumpAndCheckStop();
+            }
+            if (slicesIn_) {
+                if (const int status = frame_.CloseInputSlice(); status != kOk) return status;
+            }
+        }
+        return kOk;
+    }
+
+    int ReadChannelLine(int c, int y, std::span<float> line) {
+        if (slicesIn_) return frame_.ReadSliceLine(y, line);
+        // FITS -32 cubes by channels are read bottom up.
+        const int yIn = reversedIn_ ? ly_ - 1 - y : y;
+        if (libraryIn_) return ReadLine2D(table_, kInputSlot, c * ly_ + yIn, lx_, line.data(), 0);
+        return frame_.ReadInput((std::int64_t{c} * ly_ + y) * lx_, line);
+    }
+
+    // Phase 2: image rows of spectra gathered from the lz planes, a batch of
+    // rows at a time: from a file, the batch's lines of one plane are
+    // contiguous, so each plane costs one read per batch.
+    int Gather(OrderingStore& store) {
+        const std::size_t rowValues = Size(lx_) * Size(lz_);
+        const int batchRows = store.InMemory() ? std::max(ly_, 1) : BatchRows(rowValues, ly_);
+        const std::size_t planeValues = Size(lx_) * Size(store.InMemory() ? ly_ : batchRows);
+        std::vector<float> planes(store.InMemory() ? 0 : planeValues * Size(lz_));
+        std::vector<float> row(rowValues);
+        frame_.RestartClock();
+        for (int y0 = 0; y0 < ly_; y0 += batchRows) {
+            const int count = std::min(batchRows, ly_ - y0);
+            if (!store.InMemory()) {
+                if (const int status = LoadPlanes(store, y0, count, planes.data(), planeValues); status != kOk) {
+                    return status;
+                }
+            }
+            const float* first = store.InMemory() ? store.Floats() + Size(y0) * Size(lx_) : planes.data();
+            for (int r = 0; r < count; ++r) {
+                const int y = y0 + r;
+                if (frame_.PumpAndCheckStop()) return ConversionFrame::kStopped;
+                if (y > 0) {
+                    if ((y + 1) % 10 == 0) frame_.Counter(ProgressField::kDoneLines, y + 1, ly_);
+                    frame_.ShowEstimate(y, ly_, 1);
+                }
+                Transpose(first + Size(r) * Size(lx_), planeValues, Size(lz_), Size(lx_), row.data(), Size(lz_));
+                if (const int status = WriteRow(y, row); status != kOk) return status;
+            }
+        }
+        return kOk;
+    }
+
+    int LoadPlanes(OrderingStore& store, int y0, int count, float* planes, std::size_t planeValues) {
+        const std::size_t values = Size(lx_) * Size(count);
+        for (int c = 0; c < lz_; ++c) {
+            const std::int64_t element = (std::int64_t{c} * ly_ + y0) * lx_;
+            float* plane = planes + Size(c) * planeValues;
+            if (!zynIn_) {
+                if (!store.Read(element * 4, plane, values * sizeof(float))) return kTempCannotRead;
+                continue;
+            }
+            bytes_.resize(values * 2);
+            if (!store.Read(element * 2, bytes_.data(), bytes_.size())) return kTempCannotRead;
+            for (std::size_t i = 0; i < values; ++i) {
+                std::int16_t v = 0;
+                std::memcpy(&v, &bytes_[i * 2], 2);
+                plane[i] = static_cast<float>(v);
+            }
+        }
+        return kOk;
+    }
+
+    int WriteRow(int y, std::span<float> row) {
+        frame_.Normalise(row, fitsOut_);
+        // A raw row of spectra is contiguous in the output too.
+        if (!libraryOut_) return frame_.WriteOutput(std::int64_t{y} * lx_ * lz_, row);
+        for (int x = 0; x < lx_; ++x) {
+            const int status = WriteSpectrum3D(table_, kOutputSlot, x, y, lz_, row.data() + Size(x) * Size(lz_));
+            if (status != kOk) return status;
+        }
+        return kOk;
+    }
+
+    ConversionFrame& frame_;
+    ConversionJob& job_;
+    DataFileTable& table_;
+    int lx_ = 0, ly_ = 0, lz_ = 0;
+    const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
+    const bool zynIn_ = job_.tin == 2;
+    const std::size_t elementBytes_ = zynIn_ ? 2 : 4;
+    const bool libraryIn_ = IsLibrarySortInputCode(job_.tin);
+    const bool reversedIn_ = ReadsLinesReversed(job_);
+    const bool libraryOut_ = IsLibraryImageCode(job_.tout);
+    // FITS outputs get their true extremes, which this routine never wrote.
+    const bool fitsOut_ = IsFitsImageOutputCode(job_.tout);
+    std::vector<std::uint8_t> bytes_;
+};
+
+class SpectraToChannels {
+public:
+    SpectraToChannels(Context& context, ConversionFrame& frame)
+        : frame_(frame), job_(context.job), table_(context.table) {}
+
+    EngineResult Run() {
+        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * 4;
+        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout), zynOut_);
+        frame_.Start(lx_, ly_, lz_, "Sorting Sp/Ch...", true);
+        if (!store.IsOpen()) return frame_.Fail(kTempCannotCreate);
+        int status = Spread(store);
+        if (status != kOk) return frame_.EndEarly(status);
+
+        frame_.Bar(2, 100);
+        frame_.Text(ProgressField::kDonePercent, "100%");
+        frame_.Status("Writing Sp/Ch...");
+        status = zynOut_ ? EncodeZynOutput(store) : WriteChannels(store);
+        if (status != kOk) return frame_.EndEarly(status);
+        frame_.ShowFinished(ly_);
+        if (fitsCubeOut_) {
+            if (status = frame_.WriteDataMinMax(); status != kOk) return frame_.Fail(status);
+        }
+        return frame_.Complete();
+    }
+
+private:
+    // Phase 1: each image row of spectra is read once and spread over the
+    // channel planes: in memory straight to their place, to a file through
+    // the planes of a batch of rows, each plane then one contiguous write.
+    int Spread(OrderingStore& store) {
+        const std::size_t rowValues = Size(lx_) * Size(lz_);
+        const int batchRows = store.InMemory() ? std::max(ly_, 1) : BatchRows(rowValues, ly_);
+        const std::size_t planeValues = Size(lx_) * Size(store.InMemory() ? ly_ : batchRows);
+        std::vector<float> row(rowValues);
+        std::vector<float> planes(store.InMemory() ? 0 : planeValues * Size(lz_));
+        float* target = store.InMemory() ? store.Floats() : planes.data();
+        frame_.RestartClock();
+        for (int y0 = 0; y0 < ly_; y0 += batchRows) {
+            const int count = std::min(batchRows, ly_ - y0);
+            for (int r = 0; r < count; ++r) {
+                const int y = y0 + r;
+                if (y > 0) {
+                    if ((y + 1) % 20 == 0) frame_.Counter(ProgressField::kDoneLines, y + 1, ly_);
+                    frame_.ShowEstimate(y, ly_, 2);
+                }
+                if (frame_.StopRequested()) return ConversionFrame::kStopped;
+                if (const int status = ReadRow(y, row); status != kOk) return status;
+                // The encoder takes the store as it stands: a Zyn output is
+                // normalised (and counted) on its way in.
+                if (zynOut_) frame_.Normalise(row);
+                const std::size_t line = Size(store.InMemory() ? y : r);
+                Transpose(row.data(), Size(lz_), Size(lx_), Size(lz_), target + line * Size(lx_), planeValues);
+                (void)frame_.PumpAndCheckStop();
+            }
+            if (!store.InMemory()) {
+                if (const int status = WritePlanes(store, planes.data(), planeValues, y0, count); status != kOk) {
+                    return status;
+                }
+            }
+        }
+        return kOk;
+    }
+
+    int ReadRow(int y, std::span<float> row) {
+        // The lx spectra of a row lie one after the other in a raw file.
+        if (!libraryIn_) return frame_.ReadInput(std::int64_t{y} * lx_ * lz_, row);
+        for (int x = 0; x < lx_; ++x) {
+            const int status = ReadSpectrum3D(table_, kInputSlot, x, y, lz_, row.data() + Size(x) * Size(lz_));
+            if (status != kOk) return status;
+        }
+        return kOk;
+    }
+
+    int WritePlanes(OrderingStore& store, const float* planes, std::size_t planeValues, int y0, int count) {
+        const std::size_t values = Size(lx_) * Size(count);
+        for (int c = 0; c < lz_; ++c) {
+            const std::int64_t element = (std::int64_t{c} * ly_ + y0) * lx_;
+            if (!store.Write(element * 4, planes + Size(c) * planeValues, values * sizeof(float))) {
+                return kTempCannotWrite;
+            }
+        }
+        return kOk;
+    }
+
+    // Phase 2 for a Zyn output: the encoder streams the store's file.
+    int EncodeZynOutput(OrderingStore& store) {
+        frame_.Status("Coding the compressed file...");
+        const auto header = MakeZynNewHeader(lx_, ly_, lz_, job_.commentText);
+        const int out = job_.rawOutputHandle.Get();
+        if (!header || !SeekIfNeeded(out, 0) || !WriteExact(out, header->data(), header->size())) {
+            return kZynCannotWrite;
+        }
+        ZynProgressAdapter progress(frame_);
+        const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
+        const int status = EncodeZyn(store.Fd(), out, count, progress);
+        if (frame_.StopRequested()) return ConversionFrame::kStopped;
+        if (status != kOk) return status;
+        frame_.Bar(2, 100);
+        frame_.Counter(ProgressField::kDoneChannels, count, count);
+        return kOk;
+    }
+
+    // Phase 2: the planes' lines in order, to the output or its slices.
+    int WriteChannels(OrderingStore& store) {
+        std::vector<float> line(Size(lx_));
+        frame_.RestartClock();
+        for (int c = 0; c < lz_; ++c) {
+            if (slicesOut_) {
+                if (const int status = frame_.CreateOutputSlice(c, lx_, ly_); status != kOk) return status;
+            }
+            for (int y = 0; y < ly_; ++y) {
+                if (c > 0 && y > 0) {
+                    frame_.Counter(ProgressField::kDoneChannels, c + 1, lz_);
+                    if ((y + 1) % 20 == 0) frame_.Counter(ProgressField::kDoneLines, y + 1, ly_);
+                    frame_.ShowEstimate(static_cast<double>(c) * ly_ + y, static_cast<double>(lz_) * ly_, 1);
+                }
+                if (frame_.StopRequested()) return ConversionFrame::kStopped;
+                const std::int64_t element = (std::int64_t{c} * ly_ + y) * lx_;
+                std::span<float> values(line);
+                if (store.InMemory()) {
+                    values = std::span<float>(store.Floats() + element, line.size());
+                } else {
+                    const std::uint8_t* bytes = store.View(element * 4, line.size() * sizeof(float));
+                    if (bytes == nullptr) return kTempCannotRead;
+                    std::memcpy(line.data(), bytes, line.size() * sizeof(float));
+                }
+                frame_.Normalise(values, fitsCubeOut_);
+                if (const int status = WriteChannelLine(c, y, element, values); status != kOk) return status;
+                (void)frame_.PumpAndCheckStop();
+            }
+            if (slicesOut_) {
+                if (const int status = frame_.FinishOutputSlice(); status != kOk) return status;
+            }
+        }
+        frame_.Counter(ProgressField::kDoneChannels, lz_, lz_);
+        return kOk;
+    }
+
+    int WriteChannelLine(int c, int y, std::int64_t element, std::span<float> line) {
+        if (slicesOut_) return frame_.WriteSliceLine(y, line);
+        if (!libraryOut_) return frame_.WriteOutput(element, line);
+        // FITS -32 cubes by channels are written bottom up.
+        const int yOut = reversedOut_ ? ly_ - 1 - y : y;
+        return WriteLine2D(table_, kOutputSlot, c * ly_ + yOut, lx_, line.data(), 0);
+    }
+
+    ConversionFrame& frame_;
+    ConversionJob& job_;
+    DataFileTable& table_;
+    const int lx_ = job_.inputLx;
+    const int ly_ = job_.inputLy;
+    const int lz_ = job_.inputLz;
+    const bool slicesOut_ = job_.conversionKind == ConversionKind::k3DSlices;
+    const bool zynOut_ = job_.tout == 2;
+    const bool libraryIn_ = IsLibraryImageCode(job_.tin);
+    const bool libraryOut_ = IsLibraryChannelCubeOutputCode(job_.tout);
+    const bool reversedOut_ = WritesLinesReversed(job_);
+    // Every FITS cube gets its true extremes, not only FITS -32 ones: left at
+    // 0.0 they would claim an empty range.
+    const bool fitsCubeOut_ = !slicesOut_ && IsFitsCubeByChannelsOutputCode(job_.tout);
+};
 
 }  // namespace
 
 EngineResult ConvertChannelsToSpectra(Context& context) {
     ConversionFrame frame(context);
-    ConversionJob& job = context.job;
-    DataFileTable& table = context.table;
-    int lx = 0, ly = 0, lz = 0;
-    ChannelRoutineDimensions(context, lx, ly, lz);
-    const bool slicesIn = job.conversionKind == ConversionKind::kSlices3D;
-    const bool zynIn = job.tin == 2;
     try {
-        std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
-        std::vector<float> spectrum(static_cast<std::size_t>(std::max(lz, 0)));
-        TemporaryFile temporary(DirectoryOfPath(job.fout));
-        frame.Start(lx, ly, lz, "Sorting Ch/Sp...", true);
-        if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
-
-        // Phase 1: the input, channel plane after channel plane, into the
-        // temporary file (16-bit values straight from a Zyn decoder).
-        if (zynIn) {
-            const int fd = table.Slot(kInputSlot).file.Get();
-            if (!SeekIfNeeded(fd, kZynHeaderBytes)) return frame.Fail(kRewindCannotSeek);
-            ZynProgressAdapter progress(frame);
-            const std::int64_t count = std::int64_t{lx} * ly * lz;
-            const int status = job.inputFileKind == 11 ? DecodeZynOld(fd, temporary.Fd(), count, progress)
-                                                       : DecodeZynNew(fd, temporary.Fd(), count, progress);
-            if (frame.StopRequested()) return frame.Abort();
-            if (status != kOk) return frame.Fail(status);
-            // The format has always completed a short file with zeros; the
-            // user learns how much of the cube they stand for.
-            if (job.zynMissingValues > 0) {
-                frame.frontend().ShowNotice("The Zyn input ended early: " + std::to_string(job.zynMissingValues) +
-                                            " of its " + std::to_string(count) + " values were set to 0");
-            }
-        } else {
-            frame.RestartClock();
-            const bool libraryIn = IsLibrarySortInputCode(job.tin);
-            const bool reversedIn = ReadsLinesReversed(job);
-            for (int c = 0; c < lz; ++c) {
-                frame.Counter(ProgressField::kDoneChannels, c + 1, lz);
-                if (slicesIn) {
-                    if (const int status = frame.OpenInputSlice(c); status != kOk) return frame.Fail(status);
-                    FileSlot& output = table.Slot(kOutputSlot);
-                    output.lx = lx, output.ly = ly, output.lz = lz;
-                }
-                for (int y = 0; y < ly; ++y) {
-                    if (c > 0 && y > 0 && (y + 1) % 20 == 0) {
-                        frame.ShowEstimate(static_cast<double>(c) * ly + y, static_cast<double>(lz) * ly, 2);
-                    }
-                    if (frame.StopRequested()) return frame.Abort();
-                    // FITS -32 cubes by channels are read bottom up.
-                    const int yIn = reversedIn ? ly - 1 - y : y;
-                    int status = kOk;
-                    if (slicesIn) {
-                        status = frame.ReadSliceLine(y, line);
-                    } else if (libraryIn) {
-                        status = ReadLine2D(table, kInputSlot, c * ly + yIn, lx, line.data(), 0);
-                    } else {
-                        status = frame.ReadInput((std::int64_t{c} * ly + y) * lx, line);
-                    }
-                    if (status != kOk) return frame.Fail(status);
-                    if (!WriteExact(temporary.Fd(), line.data(), line.size() * sizeof(float))) {
-                        return frame.Fail(kTempCannotWrite);
-                    }
-                    (void)frame.PumpAndCheckStop();
-                }
-                if (slicesIn) {
-                    if (const int status = frame.CloseInputSlice(); status != kOk) return frame.Fail(status);
-                }
-            }
-        }
-
-        frame.Text(ProgressField::kDoneChannels, "");
-        frame.Bar(2, 100);
-        frame.Text(ProgressField::kDonePercent, "100%");
-        frame.Status("Writing Ch/Sp...");
-
-        // Phase 2: image rows of spectra gathered from the lz planes of the
-        // temporary file, a batch of rows at a time: the batch's lines of one
-        // plane are contiguous, so each plane costs one read per batch.
-        const std::size_t elementBytes = zynIn ? 2 : 4;
-        const std::size_t rowValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(lz);
-        const int batchRows = BatchRows(rowValues, ly);
-        const std::size_t planeValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(batchRows);
-        std::vector<float> planes(planeValues * static_cast<std::size_t>(lz));
-        std::vector<std::uint8_t> bytes(planeValues * elementBytes);
-        std::vector<float> row(rowValues);
-        const bool libraryOut = IsLibraryImageCode(job.tout);
-        // FITS outputs get their true extremes, which this routine never wrote.
-        const bool fitsOut = IsFitsImageOutputCode(job.tout);
-        frame.RestartClock();
-        for (int y0 = 0; y0 < ly; y0 += batchRows) {
-            const int count = std::min(batchRows, ly - y0);
-            const std::size_t values = static_cast<std::size_t>(lx) * static_cast<std::size_t>(count);
-            for (int c = 0; c < lz; ++c) {
-                const std::int64_t element = (std::int64_t{c} * ly + y0) * lx;
-                if (!ReadAt(temporary.Fd(), element * static_cast<std::int64_t>(elementBytes), bytes.data(),
-                            values * elementBytes)) {
-                    return frame.Fail(kTempCannotRead);
-                }
-                float* plane = planes.data() + static_cast<std::size_t>(c) * planeValues;
-                if (zynIn) {
-                    for (std::size_t i = 0; i < values; ++i) {
-                        std::int16_t v = 0;
-                        std::memcpy(&v, &bytes[i * 2], 2);
-                        plane[i] = static_cast<float>(v);
-                    }
-                } else {
-                    std::memcpy(plane, bytes.data(), values * sizeof(float));
-                }
-            }
-            for (int r = 0; r < count; ++r) {
-                const int y = y0 + r;
-                if (frame.PumpAndCheckStop()) return frame.Abort();
-                if (y > 0) {
-                    if ((y + 1) % 10 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
-                    frame.ShowEstimate(y, ly, 1);
-                }
-                for (int c = 0; c < lz; ++c) {
-                    const float* planeLine = planes.data() + static_cast<std::size_t>(c) * planeValues +
-                                        static_cast<std::size_t>(r) * static_cast<std::size_t>(lx);
-                    for (int x = 0; x < lx; ++x) {
-                        row[static_cast<std::size_t>(x) * static_cast<std::size_t>(lz) + static_cast<std::size_t>(c)] =
-                            planeLine[x];
-                    }
-                }
-                frame.Normalise(row, fitsOut);
-                if (!libraryOut) {
-                    // A raw row of spectra is contiguous in the output too.
-                    const int status = frame.WriteOutput(std::int64_t{y} * lx * lz, row);
-                    if (status != kOk) return frame.Fail(status);
-                    continue;
-                }
-                for (int x = 0; x < lx; ++x) {
-                    const auto first = row.begin() + static_cast<std::ptrdiff_t>(x) * lz;
-                    std::copy(first, first + lz, spectrum.begin());
-                    const int status = WriteSpectrum3D(table, kOutputSlot, x, y, lz, spectrum.data());
-                    if (status != kOk) return frame.Fail(status);
-                }
-            }
-        }
-        frame.ShowFinished(ly);
-        if (fitsOut) {
-            if (const int status = frame.WriteDataMinMax(); status != kOk) return frame.Fail(status);
-        }
-        return frame.Complete();
+        ChannelsToSpectra routine(context, frame);
+        return routine.Run();
     } catch (const std::bad_alloc&) {
         return frame.Fail(kNoMemory);
     }
@@ -191,135 +404,9 @@ EngineResult ConvertChannelsToSpectra(Context& context) {
 
 EngineResult ConvertSpectraToChannels(Context& context) {
     ConversionFrame frame(context);
-    ConversionJob& job = context.job;
-    DataFileTable& table = context.table;
-    const int lx = job.inputLx;
-    const int ly = job.inputLy;
-    const int lz = job.inputLz;
-    const bool slicesOut = job.conversionKind == ConversionKind::k3DSlices;
-    const bool zynOut = job.tout == 2;
-    // Every FITS cube gets its true extremes, not only FITS -32 ones: left at
-    // 0.0 they would claim an empty range.
-    const bool fitsCubeOut = !slicesOut && IsFitsCubeByChannelsOutputCode(job.tout);
     try {
-        std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
-        std::vector<float> row;
-        TemporaryFile temporary(DirectoryOfPath(job.fout));
-        frame.Start(lx, ly, lz, "Sorting Sp/Ch...", true);
-        if (!temporary.IsOpen()) return frame.Fail(kTempCannotCreate);
-
-        // Phase 1: each image row of spectra is read once and spread over the
-        // channel planes of a batch of rows; each plane of the batch is then one
-        // contiguous write to the temporary file.
-        const std::size_t rowValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(lz);
-        const int batchRows = BatchRows(rowValues, ly);
-        const std::size_t planeValues = static_cast<std::size_t>(lx) * static_cast<std::size_t>(batchRows);
-        row.resize(rowValues);
-        std::vector<float> planes(planeValues * static_cast<std::size_t>(lz));
-        const bool libraryIn = IsLibraryImageCode(job.tin);
-        frame.RestartClock();
-        for (int y0 = 0; y0 < ly; y0 += batchRows) {
-            const int count = std::min(batchRows, ly - y0);
-            for (int r = 0; r < count; ++r) {
-                const int y = y0 + r;
-                if (y > 0) {
-                    if ((y + 1) % 20 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
-                    frame.ShowEstimate(y, ly, 2);
-                }
-                if (frame.StopRequested()) return frame.Abort();
-                if (libraryIn) {
-                    for (int x = 0; x < lx; ++x) {
-                        const int status = ReadSpectrum3D(table, kInputSlot, x, y, lz, row.data() + static_cast<std::ptrdiff_t>(x) * lz);
-                        if (status != kOk) return frame.Fail(status);
-                    }
-                } else {
-                    // The lx spectra of a row lie one after the other in a raw file.
-                    const int status = frame.ReadInput(std::int64_t{y} * lx * lz, row);
-                    if (status != kOk) return frame.Fail(status);
-                }
-                // The encoder takes the temporary file as it stands: a Zyn
-                // output is normalised (and counted) on its way in.
-                if (zynOut) frame.Normalise(row);
-                for (int x = 0; x < lx; ++x) {
-                    const float* spectrum = row.data() + static_cast<std::size_t>(x) * static_cast<std::size_t>(lz);
-                    float* first = planes.data() + static_cast<std::size_t>(r) * static_cast<std::size_t>(lx) + static_cast<std::size_t>(x);
-                    for (int c = 0; c < lz; ++c) first[static_cast<std::size_t>(c) * planeValues] = spectrum[c];
-                }
-                (void)frame.PumpAndCheckStop();
-            }
-            const std::size_t values = static_cast<std::size_t>(lx) * static_cast<std::size_t>(count);
-            for (int c = 0; c < lz; ++c) {
-                const std::int64_t element = (std::int64_t{c} * ly + y0) * lx;
-                if (!WriteAt(temporary.Fd(), element * 4, planes.data() + static_cast<std::size_t>(c) * planeValues,
-                             values * sizeof(float))) {
-                    return frame.Fail(kTempCannotWrite);
-                }
-            }
-        }
-        planes = {};
-
-        frame.Bar(2, 100);
-        frame.Text(ProgressField::kDonePercent, "100%");
-        frame.Status("Writing Sp/Ch...");
-
-        if (zynOut) {
-            frame.Status("Coding the compressed file...");
-            const auto header = MakeZynNewHeader(lx, ly, lz, job.commentText);
-            const int out = job.rawOutputHandle.Get();
-            if (!header || !SeekIfNeeded(out, 0) || !WriteExact(out, header->data(), header->size())) {
-                return frame.Fail(kZynCannotWrite);
-            }
-            ZynProgressAdapter progress(frame);
-            const std::int64_t count = std::int64_t{lx} * ly * lz;
-            const int status = EncodeZyn(temporary.Fd(), out, count, progress);
-            if (frame.StopRequested()) return frame.Abort();
-            if (status != kOk) return frame.Fail(status);
-            frame.Bar(2, 100);
-            frame.Counter(ProgressField::kDoneChannels, count, count);
-        } else {
-            const bool libraryOut = IsLibraryChannelCubeOutputCode(job.tout);
-            const bool reversedOut = WritesLinesReversed(job);
-            frame.RestartClock();
-            for (int c = 0; c < lz; ++c) {
-                if (slicesOut) {
-                    if (const int status = frame.CreateOutputSlice(c, lx, ly); status != kOk) return frame.Fail(status);
-                }
-                for (int y = 0; y < ly; ++y) {
-                    if (c > 0 && y > 0) {
-                        frame.Counter(ProgressField::kDoneChannels, c + 1, lz);
-                        if ((y + 1) % 20 == 0) frame.Counter(ProgressField::kDoneLines, y + 1, ly);
-                        frame.ShowEstimate(static_cast<double>(c) * ly + y, static_cast<double>(lz) * ly, 1);
-                    }
-                    if (frame.StopRequested()) return frame.Abort();
-                    const std::int64_t element = (std::int64_t{c} * ly + y) * lx;
-                    if (!ReadAt(temporary.Fd(), element * 4, line.data(), line.size() * sizeof(float))) {
-                        return frame.Fail(kTempCannotRead);
-                    }
-                    frame.Normalise(line, fitsCubeOut);
-                    int status = kOk;
-                    if (slicesOut) {
-                        status = frame.WriteSliceLine(y, line);
-                    } else if (libraryOut) {
-                        // FITS -32 cubes by channels are written bottom up.
-                        const int yOut = reversedOut ? ly - 1 - y : y;
-                        status = WriteLine2D(table, kOutputSlot, c * ly + yOut, lx, line.data(), 0);
-                    } else {
-                        status = frame.WriteOutput(element, line);
-                    }
-                    if (status != kOk) return frame.Fail(status);
-                    (void)frame.PumpAndCheckStop();
-                }
-                if (slicesOut) {
-                    if (const int status = frame.FinishOutputSlice(); status != kOk) return frame.Fail(status);
-                }
-            }
-            frame.Counter(ProgressField::kDoneChannels, lz, lz);
-        }
-        frame.ShowFinished(ly);
-        if (fitsCubeOut) {
-            if (const int status = frame.WriteDataMinMax(); status != kOk) return frame.Fail(status);
-        }
-        return frame.Complete();
+        SpectraToChannels routine(context, frame);
+        return routine.Run();
     } catch (const std::bad_alloc&) {
         return frame.Fail(kNoMemory);
     }
