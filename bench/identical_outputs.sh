@@ -29,6 +29,7 @@ d, lx, ly, nc = sys.argv[1], *map(int, sys.argv[2:])
 rng = np.random.default_rng(7)
 chan = (rng.standard_normal((nc, ly, lx)) * 9000).astype(np.float32)
 chan[0, 0, :5] = [40000.5, -40000.5, 0.25, -0.75, 32767.9]
+chan[0, 1, :7] = [2.5, -2.5, 0.5, -0.5, -0.3, 255.5, -32768.5]
 chan[3, 4, 5] = np.nan
 chan[:, 7, 8] = np.nan
 sp = np.ascontiguousarray(np.transpose(chan, (1, 2, 0)))     # [y][x][c]

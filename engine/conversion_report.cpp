@@ -27,6 +27,16 @@ ConversionReport::Extremes DefinedExtremes(std::span<const float> values, float 
     return {blank < static_cast<std::int64_t>(values.size()), lo, hi};
 }
 
+// std::round or std::trunc of a float's value; inside the range of any integer
+// output without a call into the maths library: adding a half to a float's
+// value is exact in double precision, and the conversion truncates.
+inline double Whole(double v, bool roundsToNearest) {
+    constexpr double kExactBelow = 4294967296.0;
+    if (!(v > -kExactBelow && v < kExactBelow)) return roundsToNearest ? std::round(v) : std::trunc(v);
+    const double shifted = roundsToNearest ? v + (v < 0 ? -0.5 : 0.5) : v;
+    return static_cast<double>(static_cast<std::int64_t>(shifted));
+}
+
 }  // namespace
 
 ConversionReport::Extremes ConversionReport::Count(std::span<const float> values, float blankValue) {
@@ -45,7 +55,7 @@ ConversionReport::Extremes ConversionReport::Count(std::span<const float> values
         for (const float value : values) {
             if (!(value > blankValue)) continue;
             const double v = value;
-            double stored = storage.roundsToNearest ? std::round(v) : std::trunc(v);
+            double stored = Whole(v, storage.roundsToNearest);
             if (stored < storage.lowest || stored > storage.highest) {
                 ++clipped;
                 stored = std::clamp(stored, storage.lowest, storage.highest);

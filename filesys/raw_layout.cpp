@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 #include "filesys/byte_order.h"
@@ -18,7 +19,8 @@ std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz, std::i
 
 std::int16_t RawInt16FromFloat(float value) {
     if (std::isnan(value)) return 0;
-    return static_cast<std::int16_t>(std::trunc(std::clamp(value, -32768.0f, 32767.0f)));
+    // The conversion of a value in range truncates toward zero by itself.
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(std::clamp(value, -32768.0f, 32767.0f)));
 }
 
 namespace {
@@ -34,9 +36,18 @@ void ForByteOrder(bool bigEndian, Body body) {
     }
 }
 
+// Float32 values in the machine's own order are their bytes as they stand.
+bool IsNativeFloat(const RawLayout& layout) {
+    return layout.elementBytes == 4 && layout.bigEndian == (std::endian::native == std::endian::big);
+}
+
 }  // namespace
 
 void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::size_t count, float* values) {
+    if (IsNativeFloat(layout)) {
+        if (count > 0) std::memcpy(values, bytes, count * sizeof(float));
+        return;
+    }
     ForByteOrder(layout.bigEndian, [&](auto big) {
         if (layout.elementBytes == 2) {
             for (std::size_t i = 0; i < count; ++i) {
@@ -49,6 +60,10 @@ void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::si
 }
 
 void EncodeRawValues(const RawLayout& layout, const float* values, std::size_t count, std::uint8_t* bytes) {
+    if (IsNativeFloat(layout)) {
+        if (count > 0) std::memcpy(bytes, values, count * sizeof(float));
+        return;
+    }
     ForByteOrder(layout.bigEndian, [&](auto big) {
         if (layout.elementBytes == 2) {
             for (std::size_t i = 0; i < count; ++i) {
