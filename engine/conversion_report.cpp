@@ -40,37 +40,47 @@ inline double Whole(double v, bool roundsToNearest) {
 }  // namespace
 
 ConversionReport::Extremes ConversionReport::Count(std::span<const float> values, float blankValue) {
-    std::int64_t blanks = 0;
-    const Extremes extremes = DefinedExtremes(values, blankValue, blanks);
     written += static_cast<std::int64_t>(values.size());
-    blank += blanks;
-    if (!extremes.any) return extremes;
-    double lo = extremes.min;
-    double hi = extremes.max;
-    if (integer) {
-        // The writers round or cut the fraction first, then keep the range.
-        lo = std::numeric_limits<double>::infinity();
-        hi = -lo;
-        const IntegerStorage storage = *integer;
-        for (const float value : values) {
-            if (!(value > blankValue)) continue;
-            const double v = value;
-            double stored = Whole(v, storage.roundsToNearest);
-            if (stored < storage.lowest || stored > storage.highest) {
-                ++clipped;
-                stored = std::clamp(stored, storage.lowest, storage.highest);
-            } else {
-                if (stored != v) ++truncated;
-                stored += 0.0;  // no "-0" for a value rounded up to zero
-            }
-            lo = stored < lo ? stored : lo;
-            hi = stored > hi ? stored : hi;
-        }
+    if (!integer) {
+        std::int64_t blanks = 0;
+        const Extremes extremes = DefinedExtremes(values, blankValue, blanks);
+        blank += blanks;
+        if (extremes.any) Merge(extremes.min, extremes.max);
+        return extremes;
     }
+    // The writers round or cut the fraction first, then keep the range.
+    const IntegerStorage storage = *integer;
+    Extremes extremes{false, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity()};
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for (const float value : values) {
+        if (!(value > blankValue)) {
+            ++blank;
+            continue;
+        }
+        extremes.min = value < extremes.min ? value : extremes.min;
+        extremes.max = value > extremes.max ? value : extremes.max;
+        const double v = value;
+        double stored = Whole(v, storage.roundsToNearest);
+        if (stored < storage.lowest || stored > storage.highest) {
+            ++clipped;
+            stored = std::clamp(stored, storage.lowest, storage.highest);
+        } else {
+            if (stored != v) ++truncated;
+            stored += 0.0;  // no "-0" for a value rounded up to zero
+        }
+        lo = stored < lo ? stored : lo;
+        hi = stored > hi ? stored : hi;
+    }
+    extremes.any = lo <= hi;
+    if (extremes.any) Merge(lo, hi);
+    return extremes;
+}
+
+void ConversionReport::Merge(double lo, double hi) {
     if (!anyDefined || lo < min) min = lo;
     if (!anyDefined || hi > max) max = hi;
     anyDefined = true;
-    return extremes;
 }
 
 std::string ReportText(const ConversionReport& report, std::int64_t zynMissingValues) {

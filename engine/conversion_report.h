@@ -32,6 +32,10 @@ struct ConversionReport {
     };
     // Counts every value of `values` as written; one pass, no call per value.
     Extremes Count(std::span<const float> values, float blankValue);
+
+private:
+    // Takes the extremes of a span of defined values into min and max.
+    void Merge(double lo, double hi);
 };
 
 // One line of counts: "480 values written, 2 blank, 0 clipped, 120 truncated

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <cstdio>
 
 #include "engine/conversion_frame.h"
@@ -20,16 +21,27 @@ public:
         std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
         frame_.Text(ProgressField::kDoneLines, text);
     }
+    // The coders report before every word or block, millions of times a
+    // second for the encoder: the window and the event loop see one call in
+    // kCallsPerUpdate, which is still many times in each tenth of a second.
+    // Stop requests already made are seen at every call.
     void ShowEstimate(std::int64_t done, std::int64_t total, int bar) override {
+        if (estimates_++ % kCallsPerUpdate != 0) return;
         frame_.ShowEstimate(static_cast<double>(done), static_cast<double>(total), bar);
     }
     void ShowFinal() override { frame_.ShowFinal(); }
     void Repaint() override { frame_.frontend().RepaintProgress(); }
-    [[nodiscard]] bool ProcessEventsAndCheckStop() override { return frame_.PumpAndCheckStop(); }
+    [[nodiscard]] bool ProcessEventsAndCheckStop() override {
+        if (pumps_++ % kCallsPerUpdate != 0) return frame_.StopRequested();
+        return frame_.PumpAndCheckStop();
+    }
     void FilledMissingValues(std::int64_t count) override { frame_.job().zynMissingValues = count; }
 
 private:
+    static constexpr std::uint64_t kCallsPerUpdate = 256;
     ConversionFrame& frame_;
+    std::uint64_t estimates_ = 0;
+    std::uint64_t pumps_ = 0;
 };
 
 }  // namespace kvw

@@ -3,10 +3,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <bit>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <locale.h>
+#include <vector>
 
 #include "filesys/format_catalogue.h"
 #include "filesys/status_codes.h"
@@ -446,7 +448,7 @@ constexpr std::size_t kMaxPending = 1000;
 // Fewer zero differences than this travel inside ordinary words, not as a run.
 constexpr std::size_t kShortestRun = 13;
 
-bool InRange(int c, std::int32_t difference) {
+constexpr bool InRange(int c, std::int32_t difference) {
     return difference >= kEncodeClasses[c].lower && difference < kEncodeClasses[c].upper;
 }
 
@@ -458,43 +460,89 @@ std::int32_t Truncate16(float v) {
     return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wide)));
 }
 
-constexpr std::size_t kFloatsPerRead = 4096;
+// The class of each difference, found once: the smallest class whose range
+// holds it. The ranges are [-2^k, 2^k) but for the run class's 0, so the bit
+// width of the magnitude (d, or -d - 1 below 0) tells the class.
+constexpr std::array<std::uint8_t, 33> kClassOfWidth = {1, 1, 2, 3, 4, 5, 6, 7, 7, 7, 8, 8, 8, 8, 9, 9, 9,
+                                                        9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9, 9};
 
-// Reads the input floats a block at a time, value i from byte 4*i.
-class FloatReader {
-public:
-    FloatReader(int fd, std::int64_t count) : fd_(fd), count_(count) {}
+constexpr std::uint8_t ClassOf(std::int32_t difference) {
+    if (difference == 0) return kRunClass;
+    const auto magnitude = static_cast<std::uint32_t>(difference >= 0 ? difference : -(difference + 1));
+    return kClassOfWidth[static_cast<std::size_t>(std::bit_width(magnitude))];
+}
 
-    // False when the input cannot give the next value.
-    bool Next(float& value) {
-        if (index_ == loaded_) {
-            const std::int64_t first = next_;
-            const auto want = static_cast<std::size_t>(
-                std::min<std::int64_t>(static_cast<std::int64_t>(buffer_.size()), count_ - first));
-            if (want == 0) return false;
-            const std::size_t got = PreadFully(fd_, buffer_.data(), want * sizeof(float),
-                                               static_cast<off_t>(first) * static_cast<off_t>(sizeof(float)));
-            if (got != want * sizeof(float)) return false;
-            index_ = 0;
-            loaded_ = want;
+// The class the ranges give a difference is the one ClassOf gives, on both
+// sides of every range's ends (the classes change nowhere else).
+constexpr bool ClassOfMatchesRanges() {
+    for (const EncodeClass& e : kEncodeClasses) {
+        for (const std::int32_t end : {e.lower, e.upper}) {
+            for (std::int32_t d = end - 2; d <= end + 2; ++d) {
+                int c = kRunClass;
+                while (c < kWidestClass && !InRange(c, d)) ++c;
+                if (ClassOf(d) != c) return false;
+            }
         }
-        value = buffer_[index_++];
-        ++next_;
+    }
+    return true;
+}
+static_assert(ClassOfMatchesRanges());
+
+constexpr std::size_t kValuesPerRead = 65536;
+
+// The differences of the input's values, a block of them at a time, with
+// their classes; value i is the float at byte 4*i. The pending differences
+// (at most kMaxPending) move to the front before each new block.
+class DifferenceSource {
+public:
+    DifferenceSource(int fd, std::int64_t count) : fd_(fd), count_(count) {
+        floats_.resize(kValuesPerRead);
+        differences_.resize(kMaxPending + kValuesPerRead);
+        classes_.resize(kMaxPending + kValuesPerRead);
+    }
+
+    // Keeps differences [first, end()) and appends the next block. False when
+    // the input cannot give it.
+    bool Refill(std::size_t first) {
+        const std::size_t kept = filled_ - first;
+        std::copy(differences_.begin() + static_cast<std::ptrdiff_t>(first),
+                  differences_.begin() + static_cast<std::ptrdiff_t>(filled_), differences_.begin());
+        std::copy(classes_.begin() + static_cast<std::ptrdiff_t>(first),
+                  classes_.begin() + static_cast<std::ptrdiff_t>(filled_), classes_.begin());
+        const auto want = static_cast<std::size_t>(
+            std::min<std::int64_t>(static_cast<std::int64_t>(kValuesPerRead), count_ - next_));
+        if (want == 0) return false;
+        const std::size_t got = PreadFully(fd_, floats_.data(), want * sizeof(float),
+                                           static_cast<off_t>(next_) * static_cast<off_t>(sizeof(float)));
+        if (got != want * sizeof(float)) return false;
+        for (std::size_t i = 0; i < want; ++i) {
+            const std::int32_t value = Truncate16(floats_[i]);
+            differences_[kept + i] = value - previous_;
+            classes_[kept + i] = ClassOf(value - previous_);
+            previous_ = value;
+        }
+        next_ += static_cast<std::int64_t>(want);
+        filled_ = kept + want;
         return true;
     }
+    [[nodiscard]] std::size_t end() const { return filled_; }
+    [[nodiscard]] const std::int32_t* Differences() const { return differences_.data(); }
+    [[nodiscard]] const std::uint8_t* Classes() const { return classes_.data(); }
 
 private:
     int fd_;
     std::int64_t count_;
     std::int64_t next_ = 0;
-    std::array<float, kFloatsPerRead> buffer_{};
-    std::size_t index_ = 0;
-    std::size_t loaded_ = 0;
+    std::int32_t previous_ = 0;
+    std::size_t filled_ = 0;
+    std::vector<float> floats_;
+    std::vector<std::int32_t> differences_;
+    std::vector<std::uint8_t> classes_;
 };
 
-constexpr std::size_t kWordsPerWrite = 1000;
+constexpr std::size_t kWordsPerWrite = 16384;
 
-// Collects words, stored most significant byte first, and writes 1000 at a time.
+// Collects words, stored most significant byte first, and writes 64 KiB at a time.
 class WordWriter {
 public:
     explicit WordWriter(int fd) : fd_(fd) {}
@@ -519,6 +567,19 @@ private:
     std::array<unsigned char, 4 * kWordsPerWrite> buffer_{};
     std::size_t used_ = 0;
 };
+
+// One word from the pending differences [first, first + used) of class c.
+std::uint32_t PackWord(int c, const std::int32_t* pending, std::size_t used) {
+    if (c == kRunClass) return static_cast<std::uint32_t>(used);
+    const EncodeClass& e = kEncodeClasses[c];
+    // At the end of the data a word may hold fewer differences than its
+    // class does; its unused fields are zeros.
+    std::uint32_t word = e.tag;
+    for (std::size_t j = 0; j < used; ++j) {
+        word |= (static_cast<std::uint32_t>(pending[j]) & e.valueMask) << (static_cast<int>(j) * e.shift);
+    }
+    return word;
+}
 
 }  // namespace
 
@@ -620,26 +681,16 @@ int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
     progress.ClearDoneChannels();
     count = std::max<std::int64_t>(count, 0);
 
-    FloatReader reader(inFd, count);
+    DifferenceSource source(inFd, count);
     WordWriter writer(outFd);
-    std::array<std::int32_t, kMaxPending> pending{};
-    std::size_t pendingCount = 0;
+    // Pending differences are [first, next) of the source; next is the candidate.
+    std::size_t first = 0;
+    std::size_t next = 0;
     int c = kRunClass;
     std::int64_t taken = 0;     // differences moved into the pending list
     std::int64_t consumed = 0;  // differences packed into words
     std::int64_t lastShown = 0;
-    std::int32_t previous = 0;
-    std::int32_t candidate = 0;
-
-    const auto nextDifference = [&]() {
-        float v = 0.0f;
-        if (!reader.Next(v)) return false;
-        const std::int32_t value = Truncate16(v);
-        candidate = value - previous;
-        previous = value;
-        return true;
-    };
-    if (count > 0 && !nextDifference()) return kTempCannotRead;
+    if (count > 0 && !source.Refill(0)) return kTempCannotRead;
 
     while (consumed < count) {
         if (consumed - lastShown > 1000) {
@@ -652,45 +703,31 @@ int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
         // Take differences while the class has room, widening the class for a
         // candidate out of range, except that 13 or more pending zeros are
         // worth a run word of their own.
-        while (pendingCount < static_cast<std::size_t>(kEncodeClasses[c].holds) && taken < count) {
-            if (InRange(c, candidate)) {
-                pending[pendingCount++] = candidate;
+        const std::uint8_t* classes = source.Classes();
+        while (next - first < static_cast<std::size_t>(kEncodeClasses[c].holds) && taken < count) {
+            if (next == source.end()) {
+                if (!source.Refill(first)) return kTempCannotRead;
+                next -= first;
+                first = 0;
+            }
+            if (classes[next] <= c) {
+                ++next;
                 ++taken;
-                if (taken < count && !nextDifference()) return kTempCannotRead;
-            } else if (pendingCount >= kShortestRun) {
+            } else if (next - first >= kShortestRun) {
                 break;
             } else {
                 ++c;
             }
         }
 
-        std::uint32_t word = 0;
-        std::size_t used = 0;
-        if (c == kRunClass) {
-            word = static_cast<std::uint32_t>(pendingCount);
-            used = pendingCount;
-        } else {
-            const EncodeClass& e = kEncodeClasses[c];
-            // At the end of the data a word may hold fewer differences than its
-            // class does; its unused fields are zeros.
-            used = std::min(pendingCount, static_cast<std::size_t>(e.holds));
-            word = e.tag;
-            for (std::size_t j = 0; j < used; ++j) {
-                word |= (static_cast<std::uint32_t>(pending[j]) & e.valueMask) << (static_cast<int>(j) * e.shift);
-            }
-        }
-        if (!writer.Put(word)) return kZynCannotWrite;
+        const std::size_t pendingCount = next - first;
+        const std::size_t used =
+            c == kRunClass ? pendingCount : std::min(pendingCount, static_cast<std::size_t>(kEncodeClasses[c].holds));
+        if (!writer.Put(PackWord(c, source.Differences() + first, used))) return kZynCannotWrite;
         consumed += static_cast<std::int64_t>(used);
-
-        std::copy(pending.begin() + static_cast<std::ptrdiff_t>(used),
-                  pending.begin() + static_cast<std::ptrdiff_t>(pendingCount), pending.begin());
-        pendingCount -= used;
+        first += used;
         c = kRunClass;
-        while (c < kWidestClass &&
-               !std::all_of(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(pendingCount),
-                            [c](std::int32_t d) { return InRange(c, d); })) {
-            ++c;
-        }
+        for (std::size_t i = first; i < next; ++i) c = std::max<int>(c, source.Classes()[i]);
     }
     if (!writer.Flush()) return kZynCannotWrite;
     progress.ShowDoneValues(count);

@@ -139,7 +139,7 @@ public:
 
 // Compress `count` 32-bit floats in the machine's byte order (value i at byte
 // 4*i of `inFd`, whatever its position) into new-variant words written to
-// `outFd` after its current position, 1000 words per write. Each float is
+// `outFd` after its current position, 16384 words per write. Each float is
 // truncated toward zero and wrapped to 16 bits; NaN, infinities and values
 // beyond the 32-bit integer range become 0. Returns 0; -1 when the user stopped
 // it; 503 when the input holds fewer than `count` values or cannot be read;
