@@ -206,11 +206,8 @@ private:
         frame_.Normalise(row, fitsOut_);
         // A raw row of spectra is contiguous in the output too.
         if (!libraryOut_) return frame_.WriteOutput(std::int64_t{y} * lx_ * lz_, row);
-        for (int x = 0; x < lx_; ++x) {
-            const int status = WriteSpectrum3D(table_, kOutputSlot, x, y, lz_, row.data() + Size(x) * Size(lz_));
-            if (status != kOk) return status;
-        }
-        return kOk;
+        // The lx spectra of a row follow each other in every library format.
+        return WriteSpectrum3D(table_, kOutputSlot, 0, y, static_cast<int>(row.size()), row.data());
     }
 
     ConversionFrame& frame_;
@@ -292,13 +289,9 @@ private:
     }
 
     int ReadRow(int y, std::span<float> row) {
-        // The lx spectra of a row lie one after the other in a raw file.
+        // The lx spectra of a row lie one after the other in every format.
         if (!libraryIn_) return frame_.ReadInput(std::int64_t{y} * lx_ * lz_, row);
-        for (int x = 0; x < lx_; ++x) {
-            const int status = ReadSpectrum3D(table_, kInputSlot, x, y, lz_, row.data() + Size(x) * Size(lz_));
-            if (status != kOk) return status;
-        }
-        return kOk;
+        return ReadSpectrum3D(table_, kInputSlot, 0, y, static_cast<int>(row.size()), row.data());
     }
 
     int WritePlanes(OrderingStore& store, const float* planes, std::size_t planeValues, int y0, int count) {
