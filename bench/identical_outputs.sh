@@ -19,7 +19,8 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 in=$work/in
 mkdir -p "$in"
-lx=37 ly=23 nc=19
+# DIMS="LX LY NC" makes the cube larger, past the few-MiB buffers of the routines.
+read -r lx ly nc <<<"${DIMS:-37 23 19}"
 
 /usr/bin/python3 - "$in" $lx $ly $nc <<'EOF'
 import sys

@@ -140,7 +140,49 @@ void ConversionFrame::TrackMinMax(std::span<const float> values) {
     }
 }
 
-int ConversionFrame::WriteDataMinMax() { return ModifyFitsParameters(context_.table, kOutputSlot, runMin_, runMax_); }
+int ConversionFrame::WriteDataMinMax() {
+    if (const int status = FlushLines(); status != kOk) return status;
+    return ModifyFitsParameters(context_.table, kOutputSlot, runMin_, runMax_);
+}
+
+int ConversionFrame::PutLine(int line, std::span<float> values) {
+    constexpr std::size_t kRunValues = std::size_t{1} << 20;
+    const std::size_t n = values.size();
+    if (n > kRunValues / 2) {
+        if (const int status = FlushLines(); status != kOk) return status;
+        return WriteLine2D(table(), kOutputSlot, line, static_cast<int>(n), values.data(), 0);
+    }
+    lineBuffer_.resize(kRunValues);
+    const std::int64_t start = LineStartValue(table().Slot(kOutputSlot), line);
+    const auto held = static_cast<std::int64_t>(linesEnd_ - linesBegin_);
+    const bool appends = held > 0 && start == linesStart_ + held && linesEnd_ + n <= kRunValues;
+    const bool prepends = held > 0 && start + static_cast<std::int64_t>(n) == linesStart_ && linesBegin_ >= n;
+    if (held > 0 && !appends && !prepends) {
+        if (const int status = FlushLines(); status != kOk) return status;
+    }
+    if (linesEnd_ == linesBegin_) {
+        // A new run starts in the middle, free to grow either way.
+        linesBegin_ = linesEnd_ = kRunValues / 2;
+    }
+    if (appends || linesEnd_ == linesBegin_) {
+        if (linesEnd_ == linesBegin_) linesStart_ = start, linesFirst_ = line;
+        std::copy(values.begin(), values.end(), lineBuffer_.begin() + static_cast<std::ptrdiff_t>(linesEnd_));
+        linesEnd_ += n;
+    } else {
+        linesBegin_ -= n;
+        std::copy(values.begin(), values.end(), lineBuffer_.begin() + static_cast<std::ptrdiff_t>(linesBegin_));
+        linesStart_ = start, linesFirst_ = line;
+    }
+    return kOk;
+}
+
+int ConversionFrame::FlushLines() {
+    if (linesEnd_ == linesBegin_) return kOk;
+    const auto count = static_cast<int>(linesEnd_ - linesBegin_);
+    float* first = lineBuffer_.data() + linesBegin_;
+    linesBegin_ = linesEnd_ = 0;
+    return WriteLine2D(table(), kOutputSlot, linesFirst_, count, first, 0);
+}
 
 int ConversionFrame::ReadInput(std::int64_t valueOffset, std::span<float> values) {
     if (!rawInput_) rawInput_.emplace(context_.job.rawInputHandle.Get(), context_.job.tin);
@@ -213,7 +255,10 @@ int ConversionFrame::FinishOutputSlice() {
     if (IsFitsImageOutputCode(tout)) {
         if (const int status = WriteDataMinMax(); status != kOk) return status;
     }
-    if (SliceOutputKind(tout) >= 0) return CloseFile(table(), kOutputSlot, false);
+    if (SliceOutputKind(tout) >= 0) {
+        if (const int status = FlushLines(); status != kOk) return status;
+        return CloseFile(table(), kOutputSlot, false);
+    }
     const int flushed = rawOutput_ ? rawOutput_->Flush() : kOk;
     rawOutput_.reset();
     if (!sliceFile_.Reset()) return kWrite2DCannotWrite;
@@ -232,10 +277,11 @@ int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {
     const int lx = static_cast<int>(line.size());
     if (SliceOutputKind(tout) < 0) return WriteOutput(std::int64_t{y} * lx, line);
     TrackMinMax(line);
-    return WriteLine2D(table(), kOutputSlot, y, lx, line.data(), 0);
+    return PutLine(y, line);
 }
 
 EngineResult ConversionFrame::Complete() {
+    if (const int status = FlushLines(); status != kOk) return Fail(status);
     if (rawOutput_) {
         if (const int status = rawOutput_->Flush(); status != kOk) return Fail(status);
     }
@@ -270,6 +316,7 @@ EngineResult ConversionFrame::CommonEnd(EngineResult result) {
     job.rawInputHandle.Reset();
     rawInput_.reset();
     rawOutput_.reset();
+    linesBegin_ = linesEnd_ = 0;
     sliceFile_.Reset();
     // Whatever ended the run before its outputs were committed, they go, and
     // an output that existed before is left as it was.

@@ -71,6 +71,14 @@ public:
     [[nodiscard]] int ReadInput(std::int64_t valueOffset, std::span<float> values);
     [[nodiscard]] int WriteOutput(std::int64_t valueOffset, std::span<const float> values);
 
+    // Line `line` of the library output in slot 1 (c*ly + y of a cube by
+    // channels, y of an image). Lines that continue each other in the file go
+    // out together, up to 4 MiB in one call: a status may thus belong to an
+    // earlier line, and the rest goes out with FlushLines, which
+    // WriteDataMinMax, FinishOutputSlice and Complete call first.
+    [[nodiscard]] int PutLine(int line, std::span<float> values);
+    [[nodiscard]] int FlushLines();
+
     // Slice sets: channel c's file, opened in slot 0 (library) or on its own
     // descriptor (raw), or created in slot 1 / on its own descriptor.
     [[nodiscard]] std::string SelectSliceFile(int channel);
@@ -112,6 +120,14 @@ private:
     FileDescriptor sliceFile_;
     std::optional<RawReader> rawInput_;
     std::optional<RawWriter> rawOutput_;
+    // Lines waiting for PutLine's write: [linesBegin_, linesEnd_) of
+    // lineBuffer_, starting at value linesStart_ of the file with line
+    // linesFirst_. A run grows at either end, as FITS lines run bottom up.
+    std::vector<float> lineBuffer_;
+    std::size_t linesBegin_ = 0;
+    std::size_t linesEnd_ = 0;
+    std::int64_t linesStart_ = 0;
+    int linesFirst_ = 0;
 };
 
 }  // namespace kvw

@@ -31,7 +31,7 @@ EngineResult ConvertImage(Context& context) {
                                    : frame.ReadInput(std::int64_t{y} * lx, line);
             if (status != kOk) return frame.Fail(status);
             frame.Normalise(line, fitsOut);
-            status = libraryOut ? WriteLine2D(table, kOutputSlot, y, lx, line.data(), 0)
+            status = libraryOut ? frame.PutLine(y, line)
                                 : frame.WriteOutput(std::int64_t{y} * lx, line);
             if (status != kOk) return frame.Fail(status);
             (void)frame.PumpAndCheckStop();

@@ -364,7 +364,7 @@ private:
         if (!libraryOut_) return frame_.WriteOutput(element, line);
         // FITS -32 cubes by channels are written bottom up.
         const int yOut = reversedOut_ ? ly_ - 1 - y : y;
-        return WriteLine2D(table_, kOutputSlot, c * ly_ + yOut, lx_, line.data(), 0);
+        return frame_.PutLine(c * ly_ + yOut, line);
     }
 
     ConversionFrame& frame_;

@@ -138,7 +138,7 @@ EngineResult ConvertChannelsToChannels(Context& context) {
                 if (slicesOut) {
                     status = frame.WriteSliceLine(y, line);
                 } else if (libraryCubeOut) {
-                    status = WriteLine2D(table, kOutputSlot, cubeLine, lx, line.data(), 0);
+                    status = frame.PutLine(cubeLine, line);
                 } else {
                     status = frame.WriteOutput(cubeOffset, line);
                 }

@@ -378,6 +378,11 @@ int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count,
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kKeep);
 }
 
+std::int64_t LineStartValue(const FileSlot& slot, int line) {
+    const Position at = LinePosition(slot, line);
+    return IsFitsKind(slot.kind) ? at.fitsFirstElement - 1 : at.valueIndex;
+}
+
 int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWrite2DBadSlot;
     table.currentSlot = slotNumber;

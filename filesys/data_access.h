@@ -80,6 +80,11 @@ namespace kvw {
 // which stays reversed after the call.
 [[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
 
+// Where line `line` (as above) starts in the slot's data, counted in values:
+// FITS lines run bottom up. Lines whose starts follow each other by their
+// length are one run of values, which one WriteLine2D from the lowest writes.
+[[nodiscard]] std::int64_t LineStartValue(const FileSlot& slot, int line);
+
 // The spectrum of pixel (x, y) of a cube ordered by spectra, coordinates clamped
 // into the cube. Old-integer values below -31999 read as BlankValue, as lines
 // do, except through ReadSpectrum3DNoBlank, which gives what is stored. Return
