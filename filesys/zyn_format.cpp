@@ -306,6 +306,26 @@ constexpr WordClass kNewClasses[] = {kA, kB, kC, kD, kE, kF, kG, kH, kI};
 // The old tags cover every word.
 constexpr WordClass kOldClasses[] = {kA, kB, kC, kD, kE, kF, kG, kH, kJ};
 
+// The class of a word by its top byte, where every tag lies: an index into
+// `classes`, or -1 for a word that matches none (a run).
+template <std::size_t N>
+constexpr std::array<std::int8_t, 256> ClassByTopByte(const WordClass (&classes)[N]) {
+    std::array<std::int8_t, 256> table{};
+    for (std::uint32_t b = 0; b < 256; ++b) {
+        table[b] = -1;
+        for (std::size_t i = 0; i < N; ++i) {
+            if (((b << 24) & classes[i].mask) == classes[i].tag) {
+                table[b] = static_cast<std::int8_t>(i);
+                break;
+            }
+        }
+    }
+    return table;
+}
+
+constexpr std::array<std::int8_t, 256> kNewClassOfTop = ClassByTopByte(kNewClasses);
+constexpr std::array<std::int8_t, 256> kOldClassOfTop = ClassByTopByte(kOldClasses);
+
 constexpr std::size_t kDecodeBlockBytes = 16384;
 constexpr std::size_t kValuesPerWrite = 8192;
 
@@ -315,8 +335,14 @@ class ValueWriter {
 public:
     explicit ValueWriter(int fd) : fd_(fd) {}
 
-    void Put(std::uint16_t value) {
-        buffer_[used_++] = static_cast<std::int16_t>(value);
+    // Room for `n` (at most a word's worth) more values, filled by the caller
+    // and then counted by Commit.
+    std::int16_t* Room(std::size_t n) {
+        if (buffer_.size() - used_ < n) Flush();
+        return buffer_.data() + used_;
+    }
+    void Commit(std::size_t n) {
+        used_ += n;
         if (used_ == buffer_.size()) Flush();
     }
     void PutRepeated(std::uint16_t value, std::int64_t n) {
@@ -343,7 +369,8 @@ private:
 };
 
 template <std::size_t N>
-int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const WordClass (&classes)[N]) {
+int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const WordClass (&classes)[N],
+           const std::array<std::int8_t, 256>& classOfTop) {
     progress.Start();
     count = std::max<std::int64_t>(count, 0);
     ValueWriter writer(outFd);
@@ -370,29 +397,26 @@ int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const
                 const unsigned char* b = block.data() + 4 * w;
                 std::uint32_t word = (std::uint32_t{b[0]} << 24) | (std::uint32_t{b[1]} << 16) |
                                      (std::uint32_t{b[2]} << 8) | std::uint32_t{b[3]};
-                const WordClass* wordClass = nullptr;
-                for (const WordClass& candidate : classes) {
-                    if ((word & candidate.mask) == candidate.tag) {
-                        wordClass = &candidate;
-                        break;
-                    }
-                }
-                if (wordClass == nullptr) {
+                const int k = classOfTop[word >> 24];
+                if (k < 0) {
                     // Only the new variant gets here: a run of the current value.
                     const std::int64_t n = std::min<std::int64_t>(word & 0x1FFFFFFu, count - decoded);
                     writer.PutRepeated(running, n);
                     decoded += n;
                     continue;
                 }
-                for (int j = 0; j < wordClass->count && decoded < count; ++j) {
-                    const std::uint32_t field = word & wordClass->valueMask;
-                    word >>= wordClass->width;
-                    const std::uint32_t difference =
-                        field > wordClass->largestPositive ? field - wordClass->offset : field;
+                const WordClass& wordClass = classes[k];
+                const auto n = static_cast<int>(std::min<std::int64_t>(wordClass.count, count - decoded));
+                std::int16_t* out = writer.Room(static_cast<std::size_t>(wordClass.count));
+                for (int j = 0; j < n; ++j) {
+                    const std::uint32_t field = word & wordClass.valueMask;
+                    word >>= wordClass.width;
+                    const std::uint32_t difference = field > wordClass.largestPositive ? field - wordClass.offset : field;
                     running = static_cast<std::uint16_t>(running + difference);
-                    writer.Put(running);
-                    ++decoded;
+                    out[j] = static_cast<std::int16_t>(running);
                 }
+                writer.Commit(static_cast<std::size_t>(n));
+                decoded += n;
             }
         }
         if (fileEnded) {
@@ -669,11 +693,11 @@ std::optional<std::array<char, kZynHeaderBytes>> MakeZynNewHeader(int lx, int ly
 }
 
 int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
-    return Decode(inFd, outFd, count, progress, kNewClasses);
+    return Decode(inFd, outFd, count, progress, kNewClasses, kNewClassOfTop);
 }
 
 int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
-    return Decode(inFd, outFd, count, progress, kOldClasses);
+    return Decode(inFd, outFd, count, progress, kOldClasses, kOldClassOfTop);
 }
 
 int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
