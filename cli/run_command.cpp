@@ -30,12 +30,12 @@ std::string ReportJson(const std::string& command, int status, bool completed, c
     return json + "}\n";
 }
 
-int Run(Context& context, TerminalFrontend& frontend, const std::string& command) {
+int Run(Context& context, const std::string& command) {
     const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
     if (outcome.decodeResult == kDecodeError) return kExitFailed;
     if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
-    const bool completed = outcome.converted && context.job.errorShown == 0 && !frontend.ZynLimitationShown() &&
-                           outcome.engineResult == EngineResult::kCompleted;
+    const bool completed =
+        outcome.converted && context.job.errorShown == 0 && outcome.engineResult == EngineResult::kCompleted;
     // A signal that came after the outputs took their names found nothing to stop.
     if (!completed && TerminalFrontend::InterruptSignal() != 0) return kExitSignalBase + TerminalFrontend::InterruptSignal();
     if (outcome.converted && outcome.engineResult == EngineResult::kAborted) return kExitAborted;
@@ -55,7 +55,7 @@ int RunCommand(const std::string& command, const RunSettings& settings, std::ost
     context.job.macroMode = 1;
     context.job.forcedFitsInputByChannels = settings.forcedFitsInputByChannels;
     context.job.memoryBudget = settings.memoryBudget;
-    const int status = Run(context, frontend, command);
+    const int status = Run(context, command);
     if (!settings.json && settings.reportFile.empty()) return status;
     const bool completed = status == kExitOk && context.job.report.written > 0;
     const std::string json = ReportJson(command, status, completed, context.job);

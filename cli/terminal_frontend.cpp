@@ -86,7 +86,6 @@ void TerminalFrontend::Line(std::string_view text) {
 }
 
 void TerminalFrontend::ShowZynLimitation() {
-    zynLimitationShown_ = true;
     Line("Error due to tranlation limitations");
     Line("You must execute two successive translations");
     Line("Zyn compressed files convert only from or to cubes ordered by spectra;");

@@ -48,7 +48,6 @@ public:
     void SetReportShown(bool shown) { reportShown_ = shown; }
 
     [[nodiscard]] bool QuitRequested() const { return quitRequested_; }
-    [[nodiscard]] bool ZynLimitationShown() const { return zynLimitationShown_; }
     // The signal (SIGINT, SIGTERM or SIGHUP) that asked to stop since the
     // handler was installed; 0 when none did.
     [[nodiscard]] static int InterruptSignal();
@@ -70,7 +69,6 @@ private:
     bool showProgress_;
     bool lineOpen_ = false;
     bool quitRequested_ = false;
-    bool zynLimitationShown_ = false;
     bool reportShown_ = true;
     std::map<ProgressField, std::string> texts_;
     std::chrono::steady_clock::time_point lastDraw_{};

@@ -81,6 +81,16 @@ std::string UnusableCodes(const ConversionJob& job) {
     return {};
 }
 
+// Zyn cubes are by channels and convert only from or to cubes by spectra: a
+// job by channels on both sides has no routine, and is refused once the input
+// has told its ordering, before any output exists.
+bool IsZynLimitation(const ConversionJob& job) {
+    if (!IsZynCode(job.tin) && !IsZynCode(job.tout)) return false;
+    const bool inputByChannels = job.conversionKind == ConversionKind::kSlices3D || job.inputByChannels == 1;
+    const bool outputByChannels = job.conversionKind == ConversionKind::k3DSlices || kOutputByChannels[job.tout] == 1;
+    return inputByChannels && outputByChannels;
+}
+
 std::string Printf(const char* format, auto... args) {
     const int size = std::snprintf(nullptr, 0, format, args...);
     std::string text(static_cast<std::size_t>(std::max(size, 0)) + 1, '\0');
@@ -337,6 +347,14 @@ int OpenJobFiles(Context& context) {
 
     if (!slicesIn) {
         if (const int result = OpenInput(context); result != kOpenJobReady) return result;
+    }
+
+    if (IsZynLimitation(job)) {
+        (void)CloseAllFiles(context.table);
+        job.rawInputHandle.Reset();
+        context.frontend.ShowZynLimitation();
+        context.frontend.CloseProgressWindow();
+        return kOpenJobCheckFailed;
     }
 
     Status(context, "Wait: creating the output file");

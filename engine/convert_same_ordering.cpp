@@ -1,4 +1,5 @@
 #include <new>
+#include <span>
 #include <vector>
 
 #include "engine/conversion_frame.h"
@@ -81,84 +82,93 @@ EngineResult ConvertSpectraToSpectra(Context& context) {
     }
 }
 
-EngineResult ConvertChannelsToChannels(Context& context) {
-    ConversionJob& job = context.job;
-    if (job.tin == 2 || job.tout == 2) {
-        // Zyn files pair only with cubes ordered by spectra; nothing moves.
-        context.frontend.ShowZynLimitation();
-        context.frontend.CloseProgressWindow();
-        job.stopRequested = 1;  // as closing the progress window does
-        // The output was created empty for this command; nothing will fill it.
-        (void)CloseAllFiles(context.table);
-        job.rawInputHandle.Reset();
-        job.rawOutputHandle.Reset();
-        job.output.Discard();
-        return EngineResult::kCompleted;
+namespace {
+
+// A cube by channels (or its slices) line after line into another one.
+class ChannelsToChannels {
+public:
+    ChannelsToChannels(Context& context, ConversionFrame& frame)
+        : frame_(frame), job_(context.job), table_(context.table) {
+        ChannelRoutineDimensions(context, lx_, ly_, lz_);
     }
+
+    EngineResult Run() {
+        std::vector<float> line(static_cast<std::size_t>(std::max(lx_, 0)));
+        frame_.Start(lx_, ly_, lz_, "Translating Ch/Ch...", false);
+        for (int c = 0; c < lz_; ++c) {
+            if (const int status = CopyChannel(c, line); status != kOk) return frame_.EndEarly(status);
+        }
+        frame_.Counter(ProgressField::kDoneChannels, lz_, lz_);
+        frame_.ShowFinished(ly_);
+        frame_.Text(ProgressField::kDonePercent, "100%");
+        if (fitsCubeOut_) {
+            if (const int status = frame_.WriteDataMinMax(); status != kOk) return frame_.Fail(status);
+        }
+        return frame_.Complete();
+    }
+
+private:
+    int CopyChannel(int c, std::span<float> line) {
+        frame_.Counter(ProgressField::kDoneChannels, c + 1, lz_);
+        if (slicesIn_) {
+            if (const int status = frame_.OpenInputSlice(c); status != kOk) return status;
+        }
+        if (slicesOut_) {
+            if (const int status = frame_.CreateOutputSlice(c, lx_, ly_); status != kOk) return status;
+        }
+        for (int y = 0; y < ly_; ++y) {
+            if (y > 0 && c > 0 && (y + 1) % 20 == 0) {
+                frame_.Counter(ProgressField::kDoneLines, y + 1, ly_);
+                frame_.ShowEstimate(static_cast<double>(c) * ly_ + y, static_cast<double>(lz_) * ly_, 1);
+            }
+            if (frame_.StopRequested()) return ConversionFrame::kStopped;
+            if (const int status = ReadLine(c, y, line); status != kOk) return status;
+            frame_.Normalise(line, fitsCubeOut_);
+            if (const int status = WriteLine(c, y, line); status != kOk) return status;
+            (void)frame_.PumpAndCheckStop();
+        }
+        if (slicesOut_) {
+            if (const int status = frame_.FinishOutputSlice(); status != kOk) return status;
+        }
+        if (slicesIn_) return frame_.CloseInputSlice();
+        return kOk;
+    }
+
+    int ReadLine(int c, int y, std::span<float> line) {
+        if (slicesIn_) return frame_.ReadSliceLine(y, line);
+        if (libraryIn_) return ReadLine2D(table_, kInputSlot, c * ly_ + y, lx_, line.data(), 0);
+        return frame_.ReadInput((std::int64_t{c} * ly_ + y) * lx_, line);
+    }
+
+    int WriteLine(int c, int y, std::span<float> line) {
+        if (slicesOut_) return frame_.WriteSliceLine(y, line);
+        if (libraryCubeOut_) return frame_.PutLine(c * ly_ + y, line);
+        return frame_.WriteOutput((std::int64_t{c} * ly_ + y) * lx_, line);
+    }
+
+    ConversionFrame& frame_;
+    ConversionJob& job_;
+    DataFileTable& table_;
+    int lx_ = 0, ly_ = 0, lz_ = 0;
+    const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
+    const bool slicesOut_ = job_.conversionKind == ConversionKind::k3DSlices;
+    const bool libraryIn_ = IsLibraryCubeByChannelsCode(job_.tin);
+    const bool libraryCubeOut_ = IsLibraryCubeByChannelsCode(job_.tout);
+    // Every FITS cube gets its true extremes: left at 0.0 they would claim an
+    // empty range.
+    const bool fitsCubeOut_ = !slicesOut_ && IsFitsCubeByChannelsOutputCode(job_.tout);
+};
+
+}  // namespace
+
+EngineResult ConvertChannelsToChannels(Context& context) {
     ConversionFrame frame(context);
-    DataFileTable& table = context.table;
-    int lx = 0, ly = 0, lz = 0;
-    ChannelRoutineDimensions(context, lx, ly, lz);
-    const bool slicesIn = job.conversionKind == ConversionKind::kSlices3D;
-    const bool slicesOut = job.conversionKind == ConversionKind::k3DSlices;
+    // Zyn files pair only with cubes ordered by spectra; the command layer
+    // refuses such a job before it gets here.
+    if (IsZynCode(context.job.tin) || IsZynCode(context.job.tout)) return frame.Fail(kOpenWrongType);
     try {
-        std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
-        frame.Start(lx, ly, lz, "Translating Ch/Ch...", false);
-        const bool libraryIn = IsLibraryCubeByChannelsCode(job.tin);
-        const bool libraryCubeOut = IsLibraryCubeByChannelsCode(job.tout);
-        // Every FITS cube gets its true extremes: left at 0.0 they would claim
-        // an empty range.
-        const bool fitsCubeOut = !slicesOut && IsFitsCubeByChannelsOutputCode(job.tout);
-        for (int c = 0; c < lz; ++c) {
-            frame.Counter(ProgressField::kDoneChannels, c + 1, lz);
-            if (slicesIn) {
-                if (const int status = frame.OpenInputSlice(c); status != kOk) return frame.Fail(status);
-            }
-            if (slicesOut) {
-                if (const int status = frame.CreateOutputSlice(c, lx, ly); status != kOk) return frame.Fail(status);
-            }
-            for (int y = 0; y < ly; ++y) {
-                if (y > 0 && c > 0 && (y + 1) % 20 == 0) {
-                    frame.Counter(ProgressField::kDoneLines, y + 1, ly);
-                    frame.ShowEstimate(static_cast<double>(c) * ly + y, static_cast<double>(lz) * ly, 1);
-                }
-                if (frame.StopRequested()) return frame.Abort();
-                const int cubeLine = c * ly + y;
-                const std::int64_t cubeOffset = (std::int64_t{c} * ly + y) * lx;
-                int status = kOk;
-                if (slicesIn) {
-                    status = frame.ReadSliceLine(y, line);
-                } else if (libraryIn) {
-                    status = ReadLine2D(table, kInputSlot, cubeLine, lx, line.data(), 0);
-                } else {
-                    status = frame.ReadInput(cubeOffset, line);
-                }
-                if (status != kOk) return frame.Fail(status);
-                frame.Normalise(line, fitsCubeOut);
-                if (slicesOut) {
-                    status = frame.WriteSliceLine(y, line);
-                } else if (libraryCubeOut) {
-                    status = frame.PutLine(cubeLine, line);
-                } else {
-                    status = frame.WriteOutput(cubeOffset, line);
-                }
-                if (status != kOk) return frame.Fail(status);
-                (void)frame.PumpAndCheckStop();
-            }
-            if (slicesOut) {
-                if (const int status = frame.FinishOutputSlice(); status != kOk) return frame.Fail(status);
-            }
-            if (slicesIn) {
-                if (const int status = frame.CloseInputSlice(); status != kOk) return frame.Fail(status);
-            }
-        }
-        frame.Counter(ProgressField::kDoneChannels, lz, lz);
-        frame.ShowFinished(ly);
-        frame.Text(ProgressField::kDonePercent, "100%");
-        if (fitsCubeOut) {
-            if (const int status = frame.WriteDataMinMax(); status != kOk) return frame.Fail(status);
-        }
-        return frame.Complete();
+        ChannelsToChannels routine(context, frame);
+        return routine.Run();
     } catch (const std::bad_alloc&) {
         return frame.Fail(kNoMemory);
     }

@@ -41,6 +41,8 @@ inline constexpr int kOutputByChannels[kFormatCodeCount] = {
     0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
 
 inline constexpr bool IsRawCode(FormatCode code) { return code >= 6 && code <= 13; }
+// The Zyn compressed format, a cube by channels in either direction.
+inline constexpr bool IsZynCode(FormatCode code) { return code == 2; }
 inline constexpr bool IsSwappedNativeOutput(FormatCode code) { return code == 22 || code == 23; }
 
 // Whether a file of the kind that type detection found may be read as input code

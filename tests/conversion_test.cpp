@@ -246,7 +246,7 @@ TEST_F(ConversionTest, OldFormatCubeKeepsItsBlanks) {
 TEST_F(ConversionTest, ZynWithAChannelOrderedCubeIsALimitation) {
     test::WriteNativeCube(P("ch.kv3"), 1, kLx, kLy, kLz, ByChannels());
     const ExecutionOutcome outcome = Run("DIZODIRU 3D3D tin=5 tout=2 fin=" + P("ch.kv3") + " fout=" + P("z.") + " ;");
-    EXPECT_TRUE(outcome.converted);
+    EXPECT_FALSE(outcome.converted);  // refused before the output exists
     ASSERT_EQ(frontend.dialogs.size(), 1u);
     EXPECT_EQ(frontend.dialogs[0].which, "zyn");
     EXPECT_EQ(context.job.stopRequested, 1);
