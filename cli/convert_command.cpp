@@ -8,6 +8,7 @@
 
 #include "cli/cli_app.h"
 #include "cli/terminal_frontend.h"
+#include "command/decoder.h"
 #include "command/slice_set.h"
 #include "engine/context.h"
 #include "filesys/detection.h"
@@ -73,13 +74,6 @@ std::string_view FormatNameOfPath(const std::string& path) {
     if (extension == "FITS" || extension == "FIT" || extension == "FTS") return "fits";
     if (extension.empty() && !path.empty() && path.back() == '.') return "zyn";
     return {};
-}
-
-// The shortest text that reads back as the same float.
-std::string Number(float value) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : "0";
 }
 
 }  // namespace
@@ -178,8 +172,8 @@ ComposedCommand ComposeConvertCommand(const ConvertOptions& o, std::ostream& err
     if ((rawIn && nbdim == 3) || slicesIn || slicesOut) command += " nc=" + std::to_string(nc);
     if (o.first) command += " first=" + std::to_string(*o.first);
     if (o.cfht) command += " cfht=" + std::to_string(*o.cfht);
-    if (o.a) command += " a=" + Number(*o.a);
-    if (o.b) command += " b=" + Number(*o.b);
+    if (o.a) command += " a=" + CommandNumber(*o.a);
+    if (o.b) command += " b=" + CommandNumber(*o.b);
     command += " fin=" + o.in + " fout=" + o.out + " ;";
 
     if (!o.force && !o.dryRun) {

@@ -11,11 +11,7 @@
 
 namespace kvw {
 
-namespace {
-
-// The object of --json and --report: the command, how it ended and, when it
-// completed, the counts of its report.
-std::string ReportJson(const std::string& command, int status, bool completed, const ConversionJob& job) {
+std::string ConversionReportJson(const std::string& command, int status, bool completed, const ConversionJob& job) {
     const ConversionReport& r = job.report;
     std::string json = "{\"command\": " + JsonString(command) + ", \"exit_status\": " + std::to_string(status) +
                        ", \"completed\": " + (completed ? "true" : "false");
@@ -29,6 +25,8 @@ std::string ReportJson(const std::string& command, int status, bool completed, c
     }
     return json + "}\n";
 }
+
+namespace {
 
 int Run(Context& context, TerminalFrontend& frontend, const std::string& command) {
     const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
@@ -57,7 +55,7 @@ int RunCommand(const std::string& command, const RunSettings& settings, std::ost
     const int status = Run(context, frontend, command);
     if (!settings.json && settings.reportFile.empty()) return status;
     const bool completed = status == kExitOk && context.job.report.written > 0;
-    const std::string json = ReportJson(command, status, completed, context.job);
+    const std::string json = ConversionReportJson(command, status, completed, context.job);
     if (settings.json) out << json << std::flush;
     if (!settings.reportFile.empty()) {
         std::ofstream report(settings.reportFile, std::ios::binary | std::ios::trunc);

@@ -156,6 +156,12 @@ float ReadDecimal(std::string_view text) {
     return static_cast<float>(value);
 }
 
+std::string CommandNumber(float value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : "0";
+}
+
 int TruncateToInt(float value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483648.0f) return std::numeric_limits<int>::max();

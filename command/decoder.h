@@ -29,6 +29,10 @@ inline constexpr int kDecodeNothingToDo = 1947;  // comment or __PARAMS
 // "nan"; text without a number reads as 0.
 [[nodiscard]] float ReadDecimal(std::string_view text);
 
+// The shortest text that ReadDecimal reads back as the same float, for
+// commands that the program writes itself.
+[[nodiscard]] std::string CommandNumber(float value);
+
 // A float truncated toward zero, saturated at the ends of the int range.
 [[nodiscard]] int TruncateToInt(float value);
 

@@ -116,6 +116,10 @@ Position SpectrumPosition(const FileSlot& slot, int x, int y) {
     return {(std::int64_t{y} * slot.lx + x) * slot.lz, FitsSpectrumFirstElement(slot, x, y)};
 }
 
+// `values` values further into the same line or spectrum, which run the same
+// way in every format.
+Position Skipped(Position at, int values) { return {at.valueIndex + values, at.fitsFirstElement + values}; }
+
 // Coordinates outside the cube read or write its nearest edge pixel.
 void ClampToCube(const FileSlot& slot, int& x, int& y) {
     x = std::clamp(x, 0, std::max(slot.lx - 1, 0));
@@ -387,6 +391,24 @@ int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float
 
 int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
     return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kMapToBlank);
+}
+
+int ReadLinePart2D(DataFileTable& table, int slotNumber, int line, int first, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (first < 0 || first > s.lx - count) return kRead2DCannotSeek;
+    return ReadValues(s, Skipped(LinePosition(s, line), first), count, values, kRead2DCodes, OldBlanks::kMapToBlank);
+}
+
+int ReadSpectrumPart3D(DataFileTable& table, int slotNumber, int x, int y, int first, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.byChannels != 0) return kRead3DNotBySpectra;
+    if (first < 0 || first > s.lz - count) return kRead3DCannotSeek;
+    ClampToCube(s, x, y);
+    return ReadValues(s, Skipped(SpectrumPosition(s, x, y), first), count, values, kRead3DCodes, OldBlanks::kMapToBlank);
 }
 
 int ReadSpectrum3DNoBlank(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {

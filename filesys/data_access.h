@@ -87,6 +87,12 @@ namespace kvw {
 // CFITSIO status.
 [[nodiscard]] int ReadSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
 [[nodiscard]] int ReadSpectrum3DNoBlank(DataFileTable& table, int slot, int x, int y, int count, float* values);
+// Parts of a line or a spectrum, `count` values from value `first` (from 0),
+// for readers that want a few values without the rest (one channel of every
+// spectrum, one pixel of every plane). Blanks as ReadLine2D and ReadSpectrum3D.
+// A part beyond the line or the spectrum gives 91 / 101.
+[[nodiscard]] int ReadLinePart2D(DataFileTable& table, int slot, int line, int first, int count, float* values);
+[[nodiscard]] int ReadSpectrumPart3D(DataFileTable& table, int slot, int x, int y, int first, int count, float* values);
 [[nodiscard]] int WriteSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
 
 }  // namespace kvw
