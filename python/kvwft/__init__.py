@@ -155,12 +155,27 @@ def write(path, array, format=None, order=None, comment="", overwrite=False, bit
         # writes the output, one whose lines run the way read() reads them in
         # every format (the conversions that keep a FITS cube's ordering turn
         # its planes over).
+        if array.ndim == 3 and order == "channels" and _keeps_fits_lines(path, format, bitpix):
+            array = array[:, ::-1, :]
         _kvwft.write_native(source, array, order == "spectra", comment, parameters)
         options = {"src": source, "dst": path, "to": None if format is None else str(format), "order": order,
                    "bitpix": bitpix, "force": overwrite}
         return _kvwft.convert(options, progress)
     finally:
         shutil.rmtree(directory, ignore_errors=True)
+
+
+# FITS cubes by channels of these codes are written from a cube by spectra
+# without the turn of the lines that code 4 (BITPIX -32) gets; read() reads
+# every FITS cube by channels as code 4 is written.
+_FITS_CHANNELS_KEEPING_LINES = {"15", "17", "19", "21"}
+
+
+def _keeps_fits_lines(path, format, bitpix):
+    if format is not None and str(format) in _FITS_CHANNELS_KEEPING_LINES:
+        return True
+    fits = str(format) == "fits" if format is not None else path.lower().endswith((".fits", ".fit", ".fts"))
+    return fits and bitpix not in (None, -32)
 
 
 def convert(src, dst, progress=None, **options):
