@@ -66,9 +66,10 @@ if [ -n "$deb" ]; then
             grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
         done
     fi
-    dpkg-deb -c "$deb" | grep -q './usr/bin/kvwft$' || fail "the package lacks /usr/bin/kvwft"
+    contents=$(dpkg-deb -c "$deb")
+    grep -q './usr/bin/kvwft$' <<<"$contents" || fail "the package lacks /usr/bin/kvwft"
     if [ -n "$python_dir" ]; then
-        dpkg-deb -c "$deb" | grep -q "./usr/$python_dir/kvwft/__init__.py$" || fail "the package lacks the Python module"
+        grep -q "./usr/$python_dir/kvwft/__init__.py$" <<<"$contents" || fail "the package lacks the Python module"
         grep -q "python3-numpy" <<<"$depends" || fail "Depends lacks python3-numpy: $depends"
     fi
     echo "ok   $(basename "$deb"): Depends: $depends"
