@@ -57,9 +57,9 @@ std::optional<FormatCode> ParseType(const std::string& text, bool output, bool b
 
 // The format name of a kind that detection found.
 std::string_view FormatNameOfKind(int kind) {
-    if (kind == 0) return "native";
-    if (kind == 1) return "old16";
-    if (InputCodeAcceptsKind(2, kind)) return "zyn";
+    if (IsKind(kind, FileKind::kNative)) return "native";
+    if (IsKind(kind, FileKind::kOldInt16)) return "old16";
+    if (IsZynKind(kind)) return "zyn";
     return "fits";
 }
 

@@ -72,7 +72,7 @@ void PrintInformationJson(const FileInformation& info, std::ostream& out) {
 std::vector<WcsAxisSummary> WcsOf(const std::string& file, const FileInformation& info) {
     const int kind = info.type.kind;
     std::string records;
-    if (kind < 2 || kind > 7 || ReadFitsHeaderRecords(file, records) != kOk) return {};
+    if (!(IsFitsValueKind(kind) || IsKind(kind, FileKind::kFitsOther)) || ReadFitsHeaderRecords(file, records) != kOk) return {};
     return SummariseWcs(records);
 }
 
@@ -167,7 +167,7 @@ std::string JoinedInts(const std::vector<int>& values, const char* separator) {
 }
 
 void PrintMinMax(const std::string& file, const MinMaxResult& r, ListingFormat format, std::ostream& out) {
-    const bool fits = InputCodeAcceptsKind(3, r.kind);
+    const bool fits = IsFitsValueKind(r.kind);
     struct Extreme {
         const char* name;
         const char* label;  // the dialog's word

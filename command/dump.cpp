@@ -22,7 +22,7 @@ std::size_t ValueCount(const DumpFile& file) { return static_cast<std::size_t>(f
 // the conversions read them, so a pixel is the same one in either ordering.
 int ReadChannelSpectrum(Context& context, const DumpFile& file, DumpPoint point, float* values) {
     std::vector<float> line(static_cast<std::size_t>(file.lx));
-    const int y = InputCodeAcceptsKind(4, file.kind) ? file.ly - point.second : point.second - 1;
+    const int y = IsFitsValueKind(file.kind) ? file.ly - point.second : point.second - 1;
     for (int c = 0; c < file.lz; ++c) {
         const int status = ReadLine2DNoBlank(context.table, 0, c * file.ly + y, file.lx, line.data(), 0);
         if (status != kOk) return status;

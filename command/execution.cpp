@@ -28,14 +28,21 @@ namespace {
 // comment can bring) leaves a complete file: creation counts as done.
 constexpr int kCreateAlreadyThere = 1207;
 
-// Output parameters of a cube or an image whose input carries none (a raw file
-// or a slice set).
-constexpr float kDefaultHalpha = 6562.78f;
-constexpr float kDefaultInterfringe = 8.28f;
-
 bool IsRawInputCode(int tin) { return IsRawCode(tin); }
 
-bool Is2DSliceInputCode(int tin) { return tin == 0 || tin == 1 || tin == 3 || IsRawCode(tin); }
+// Slices are images: a library format's code for images (by spectra, its 2-D
+// reading) or any raw code.
+bool Is2DSliceInputCode(int tin) {
+    switch (InputFamily(tin)) {
+        case FormatFamily::kNative:
+        case FormatFamily::kFits: return !InputByChannels(tin);
+        case FormatFamily::kOld:
+        case FormatFamily::kRaw: return true;
+        case FormatFamily::kZyn:
+        case FormatFamily::kNone: return false;
+    }
+    return false;
+}
 
 void Status(Context& context, std::string_view text) {
     context.frontend.SetProgressText(ProgressField::kStatus, text);
@@ -127,9 +134,9 @@ std::string RefusedOutput(const Context& context) {
     const ConversionJob& job = context.job;
     const int nbdim = job.conversionKind == ConversionKind::k2D2D ? 2 : 3;
     const std::vector<std::string> outputs =
-        SideParts(context, job.conversionKind == ConversionKind::k3DSlices, job.fout, job.tout == 1, nbdim);
+        SideParts(context, job.conversionKind == ConversionKind::k3DSlices, job.fout, OutputFamily(job.tout) == FormatFamily::kOld, nbdim);
     const std::vector<std::string> inputs =
-        SideParts(context, job.conversionKind == ConversionKind::kSlices3D, job.fin, job.tin == 1, nbdim);
+        SideParts(context, job.conversionKind == ConversionKind::kSlices3D, job.fin, InputFamily(job.tin) == FormatFamily::kOld, nbdim);
     for (const std::string& output : outputs) {
         if (IsNonRegularFile(output)) return "The output " + output + " exists and is not a regular file";
     }
@@ -209,18 +216,17 @@ int OpenInput(Context& context) {
                       static_cast<int>(job.conversionKind), type.nbdim);
         return CheckFailed(context, message, FoundType(job, type));
     }
-    if (job.tin <= 5 && !InputCodeAcceptsKind(job.tin, type.kind)) {
+    if (!IsRawInputCode(job.tin) && !InputCodeAcceptsKind(job.tin, type.kind)) {
         return CheckFailed(context, "Format of the input file doesn't match", FoundType(job, type));
     }
     // The user's word on a FITS cube's ordering wins over what detection found.
-    const bool forced = type.nbdim == 3 && InputCodeAcceptsKind(3, type.kind) && job.forcedFitsInputByChannels >= 0;
+    const bool forced = type.nbdim == 3 && IsFitsValueKind(type.kind) && job.forcedFitsInputByChannels >= 0;
     const int byChannels = forced ? job.forcedFitsInputByChannels : type.byChannels;
     if (!IsRawInputCode(job.tin)) {
         job.inputFileKind = type.kind;
         // A library input runs in the ordering found in the file, whatever tin
         // says; the routines branch on tin, so make it say that ordering.
-        if (job.tin == 0 || job.tin == 5) job.tin = byChannels != 0 ? 5 : 0;
-        if (job.tin == 3 || job.tin == 4) job.tin = byChannels != 0 ? 4 : 3;
+        job.tin = InputCodeInOrdering(job.tin, byChannels != 0);
     }
     if (const int status = CloseAllFiles(table); status != kOk) return LibraryFailed(context, status);
     Status(context, "Opening input file");
@@ -290,13 +296,12 @@ int CreateOutput(Context& context) {
             }
             [[fallthrough]];
         case ConversionKind::kSlices3D:
-            status = Assign3DFull(table, kOutputSlot, byChannels, job.inputLx, job.inputLy, job.inputLz, 1.0f, 1, 1,
-                                  1.0f, 793.0f, kDefaultHalpha, kDefaultHalpha, 0.0f, 0.0f, kDefaultHalpha,
-                                  kDefaultInterfringe, job.commentText, staged);
+            status = Assign3DFull(table, kOutputSlot, RawOutputCube(byChannels, job.inputLx, job.inputLy, job.inputLz),
+                                  job.commentText, staged);
             break;
         case ConversionKind::k2D2D:
-            status = rawInput ? Assign2DFull(table, kOutputSlot, job.inputLx, job.inputLy, 1, 0.0f, 1.0f, 1000, 1.0f,
-                                             1, 1, 1.0f, 1, job.commentText, staged)
+            status = rawInput ? Assign2DFull(table, kOutputSlot, RawOutputImage(job.inputLx, job.inputLy),
+                                             job.commentText, staged)
                               : Assign2DLike(table, kOutputSlot, kInputSlot, job.commentText, staged);
             break;
         case ConversionKind::k3DSlices:
@@ -354,8 +359,9 @@ int OpenJobFiles(Context& context) {
         if (std::string unusable = UnusableSlices(context); !unusable.empty()) return CheckFailed(context, unusable);
         // A cube's channel axis is rebuilt from its FITS slices' headers only
         // when they describe one that it can be.
-        const int outputKind = job.tout >= 0 && job.tout <= kMaxOutputCode ? kOutputFileKind[job.tout] : -1;
-        if (job.tin == 3 && outputKind >= 2 && outputKind <= 6 && !SliceChannelsEvenlySpaced(context)) {
+        const bool fitsToFits =
+            InputFamily(job.tin) == FormatFamily::kFits && OutputFamily(job.tout) == FormatFamily::kFits;
+        if (fitsToFits && !SliceChannelsEvenlySpaced(context)) {
             return CheckFailed(context, "The slices' channel coordinates are not evenly spaced");
         }
     }

@@ -119,7 +119,7 @@ std::string OrderingEvidenceText(OrderingEvidence evidence) {
 }
 
 std::string TypeName(int kind, int swapped) {
-    if (kind == 0 && swapped == 1) return "KORVAw Unix (swapped)";
+    if (IsKind(kind, FileKind::kNative) && swapped == 1) return "KORVAw Unix (swapped)";
     return std::string(FileKindName(kind));
 }
 
@@ -146,7 +146,7 @@ int InspectFile(DataFileTable& table, const std::string& name, FileInformation& 
     info.dimensionsText = text;
 
     info.status = t.nbdim == 3 ? ReadCubeParameters(table, info) : ReadImageParameters(table, info);
-    if (info.status == kOk && t.kind == 0) info.status = ReadNativeExtras(table, info);
+    if (info.status == kOk && IsKind(t.kind, FileKind::kNative)) info.status = ReadNativeExtras(table, info);
     return info.status;
 }
 

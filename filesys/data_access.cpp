@@ -17,11 +17,7 @@
 namespace kvw {
 namespace {
 
-constexpr float kHalphaAngstrom = std::bit_cast<float>(std::uint32_t{0x45CD163Du});   // 6562.78
-constexpr float kAssignInterfringe = std::bit_cast<float>(std::uint32_t{0x41038D50u});  // 8.222
 
-bool IsFitsKind(int kind) { return kind >= 2 && kind <= 10; }
-bool IsNativeOrOldKind(int kind) { return kind == 0 || kind == 1; }
 
 void SetBuffers(FileSlot& slot, const std::string& comment, const std::string& name) {
     slot.comment = comment;
@@ -140,60 +136,57 @@ int ReadSpectrum(DataFileTable& table, int slotNumber, int x, int y, int count, 
 }  // namespace
 
 int Assign2D(DataFileTable& table, int slotNumber, int lx, int ly, const std::string& comment, const std::string& name) {
-    return Assign2DFull(table, slotNumber, lx, ly, 0, 0.0f, 1.0f, 1000, 1.0f, 1, 1, 1.0f, 1, comment, name);
+    return Assign2DFull(table, slotNumber, AssignedImage(lx, ly), comment, name);
 }
 
-int Assign2DFull(DataFileTable& table, int slotNumber, int lx, int ly, int modevis, float thrhld, float step, int nbiso,
-                 float scale, int ix0, int iy0, float zoom, int pal, const std::string& comment,
+int Assign2DFull(DataFileTable& table, int slotNumber, const ImageParameters& p, const std::string& comment,
                  const std::string& name) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kAssign2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     s.nbdim = 2;
-    s.lx = lx;
-    s.ly = ly;
+    s.lx = p.lx;
+    s.ly = p.ly;
     s.lz = 1;
-    s.modevis = modevis;
-    s.thrhld = thrhld;
-    s.step = step;
-    s.nbiso = nbiso;
-    s.scale = scale;
-    s.ix0 = ix0;
-    s.iy0 = iy0;
-    s.zoom = zoom;
-    s.pal = pal;
+    s.modevis = p.modevis;
+    s.thrhld = p.thrhld;
+    s.step = p.step;
+    s.nbiso = p.nbiso;
+    s.scale = p.scale;
+    s.ix0 = p.ix0;
+    s.iy0 = p.iy0;
+    s.zoom = p.zoom;
+    s.pal = p.pal;
     SetBuffers(s, comment, MakeFileName(name));
     return kOk;
 }
 
 int Assign3D(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, const std::string& comment,
              const std::string& name) {
-    return Assign3DFull(table, slotNumber, byChannels, lx, ly, lz, 1.0f, 1, 1, 1.0f, 793.0f, kHalphaAngstrom,
-                        kHalphaAngstrom, 0.0f, 0.0f, 6600.0f, kAssignInterfringe, comment, name);
+    return Assign3DFull(table, slotNumber, AssignedCube(byChannels, lx, ly, lz), comment, name);
 }
 
-int Assign3DFull(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, float scale, int ix0,
-                 int iy0, float zoom, float p0, float xlp0, float xl0, float vr0, float corrv, float xl1, float xil,
-                 const std::string& comment, const std::string& name) {
+int Assign3DFull(DataFileTable& table, int slotNumber, const CubeParameters& p, const std::string& comment,
+                 const std::string& name) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kAssign3DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     s.nbdim = 3;
-    s.byChannels = byChannels;
-    s.lx = lx;
-    s.ly = ly;
-    s.lz = lz;
-    s.scale = scale;
-    s.ix0 = ix0;
-    s.iy0 = iy0;
-    s.zoom = zoom;
-    s.p0 = p0;
-    s.xlp0 = xlp0;
-    s.xl0 = xl0;
-    s.vr0 = vr0;
-    s.corrv = corrv;
-    s.xl1 = xl1;
-    s.xil = xil;
+    s.byChannels = p.byChannels;
+    s.lx = p.lx;
+    s.ly = p.ly;
+    s.lz = p.lz;
+    s.scale = p.scale;
+    s.ix0 = p.ix0;
+    s.iy0 = p.iy0;
+    s.zoom = p.zoom;
+    s.p0 = p.p0;
+    s.xlp0 = p.xlp0;
+    s.xl0 = p.xl0;
+    s.vr0 = p.vr0;
+    s.corrv = p.corrv;
+    s.xl1 = p.xl1;
+    s.xil = p.xil;
     SetBuffers(s, comment, MakeFileName(name));
     return kOk;
 }
@@ -257,10 +250,10 @@ int ReadParameters(DataFileTable& table, int slotNumber) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kReadParamsBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
-    if (s.kind == 0) return ReadNativeParameters(table, slotNumber);
-    if (s.kind == 1) return ReadOldParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kNative)) return ReadNativeParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kOldInt16)) return ReadOldParameters(table, slotNumber);
     if (IsFitsKind(s.kind)) return FitsReadHeader(s);
-    if (s.kind == 11 || s.kind == 12) return ReadZynHeader(table, slotNumber);
+    if (IsReadableZynKind(s.kind)) return ReadZynHeader(table, slotNumber);
     return kOpenWrongType;
 }
 
@@ -268,8 +261,8 @@ int WriteParameters(DataFileTable& table, int slotNumber) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWriteParamsBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
-    if (s.kind == 0) return WriteNativeParameters(table, slotNumber);
-    if (s.kind == 1) return WriteOldParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kNative)) return WriteNativeParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kOldInt16)) return WriteOldParameters(table, slotNumber);
     return FitsWriteHeader(s);  // refuses any kind that is not a FITS one with 181
 }
 
@@ -286,7 +279,7 @@ int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, i
     const int assignedLy = s.ly;
     const int assignedLz = s.lz;
 
-    if (IsNativeOrOldKind(kind) || kind == 11 || kind == 12) {
+    if (IsNativeOrOldKind(kind) || IsReadableZynKind(kind)) {
         s.file = OpenExistingFile(s.fileName, access);
         if (!s.file.IsOpen()) return kOpenCannotOpen;
         const int fd = s.file.Get();
@@ -302,7 +295,9 @@ int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, i
     }
 
     if (const int status = ReadParameters(table, slotNumber); status != kOk) return status;
-    const bool accepted = kind == s.kind || (kind == 2 && s.kind >= 2 && s.kind <= 6);
+    // Opening as FITS -32 opens any FITS whose values the program converts.
+    const bool accepted =
+        kind == s.kind || (IsKind(kind, FileKind::kFitsFloat32) && IsFitsValueKind(s.kind));
     if (!accepted) return kOpenWrongType;
     comment = s.comment;
     const bool disagree = assignedLx != s.lx || assignedLy != s.ly || assignedLz != s.lz;
@@ -316,7 +311,7 @@ int CreateFile(DataFileTable& table, int slotNumber, int kind, int& handle) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kCreateBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
-    if (s.nbdim == 3 && s.byChannels != 0 && kind == 1) return kCreateOldByChannels;
+    if (s.nbdim == 3 && s.byChannels != 0 && IsKind(kind, FileKind::kOldInt16)) return kCreateOldByChannels;
     s.kind = kind;
     if (DeleteDataFile(s.fileName) != kOk) return kCreateCannotDelete;
     if (!IsNativeOrOldKind(kind)) {

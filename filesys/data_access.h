@@ -3,6 +3,7 @@
 #include <string>
 
 #include "filesys/data_file_table.h"
+#include "filesys/file_parameters.h"
 #include "filesys/input_file.h"
 
 // Assign, open, create, close, read and write: the one interface through which
@@ -15,20 +16,18 @@ namespace kvw {
 [[nodiscard]] int Assign2D(DataFileTable& table, int slot, int lx, int ly, const std::string& comment,
                            const std::string& name);
 
-// Declares an image with every parameter given. Returns 0 or 20.
-[[nodiscard]] int Assign2DFull(DataFileTable& table, int slot, int lx, int ly, int modevis, float thrhld, float step,
-                               int nbiso, float scale, int ix0, int iy0, float zoom, int pal,
+// Declares an image with every parameter given (kindFound unused). Returns 0 or 20.
+[[nodiscard]] int Assign2DFull(DataFileTable& table, int slot, const ImageParameters& parameters,
                                const std::string& comment, const std::string& name);
 
 // Declares a cube with the default parameters. Returns 0 or 30.
 [[nodiscard]] int Assign3D(DataFileTable& table, int slot, int byChannels, int lx, int ly, int lz,
                            const std::string& comment, const std::string& name);
 
-// Declares a cube with every parameter given; vr1 and xik keep their values.
-// Returns 0 or 30.
-[[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, int byChannels, int lx, int ly, int lz, float scale,
-                               int ix0, int iy0, float zoom, float p0, float xlp0, float xl0, float vr0, float corrv,
-                               float xl1, float xil, const std::string& comment, const std::string& name);
+// Declares a cube with every parameter given; vr1 and xik keep their values
+// (kindFound and orderingEvidence unused). Returns 0 or 30.
+[[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, const CubeParameters& parameters,
+                               const std::string& comment, const std::string& name);
 
 // Declares a file like the one open in `fromSlot`; the name is kept as given.
 // Returns 0, 20 (either number out of range) or 25 (fromSlot not open).

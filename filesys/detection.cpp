@@ -65,8 +65,7 @@ int OpenForQuery(DataFileTable& table, int kind) {
 
 int Get2DParameters(DataFileTable& table, int kind, ImageParameters& p, std::string& comment, std::string& name) {
     if (table.Slot(kDetectionSlot).InUse()) return kGet2DSlotBusy;
-    const int assigned = Assign2DFull(table, kDetectionSlot, p.lx, p.ly, p.modevis, p.thrhld, p.step, p.nbiso,
-                                      p.scale, p.ix0, p.iy0, p.zoom, p.pal, comment, name);
+    const int assigned = Assign2DFull(table, kDetectionSlot, p, comment, name);
     if (assigned != kOk) return assigned;
     const FileSlot& s = table.Slot(kDetectionSlot);
     name = s.fileName;
@@ -93,8 +92,7 @@ int Get2DParameters(DataFileTable& table, int kind, ImageParameters& p, std::str
 
 int Get3DParameters(DataFileTable& table, int kind, CubeParameters& p, std::string& comment, std::string& name) {
     if (table.Slot(kDetectionSlot).InUse()) return kGet3DSlotBusy;
-    const int assigned = Assign3DFull(table, kDetectionSlot, p.byChannels, p.lx, p.ly, p.lz, p.scale, p.ix0, p.iy0,
-                                      p.zoom, p.p0, p.xlp0, p.xl0, p.vr0, p.corrv, p.xl1, p.xil, comment, name);
+    const int assigned = Assign3DFull(table, kDetectionSlot, p, comment, name);
     if (assigned != kOk) return assigned;
     FileSlot& s = table.Slot(kDetectionSlot);
     s.vr1 = p.vr1;

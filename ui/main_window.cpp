@@ -421,7 +421,7 @@ void MainWindow::Execute(ConversionKind kind) {
     job.tin = CodeOf(page.input, inputLists_[k]->currentRow());
     job.tout = CodeOf(page.output, outputLists_[k]->currentRow());
     windows_.fileBox->SetBoxCaptions(Q(page.inputBoxCaption), Q(page.outputBoxCaption));
-    if (job.tin < 0 || job.tout < 0) {
+    if (job.tin == kNoCode || job.tout == kNoCode) {
         (void)windows_.host->Exec(*windows_.noFormat);
         return;
     }

@@ -190,7 +190,7 @@ void SlicesDialog::FormShow() {
     } else {
         title_->setText("Definition of the input slices");
         cfht_->show();
-        cfht_->setEnabled(context.job.tin == 3);
+        cfht_->setEnabled(InputFamily(context.job.tin) == FormatFamily::kFits);
     }
     reference_->Clear();
 }
