@@ -41,6 +41,11 @@ struct DumpPoint {
 // too, and a spectrum is read from its channel planes; it cannot be saved.
 [[nodiscard]] int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool channelCubes = false);
 
+// The library's line number of line y (0 at the top) of channel `channel` of
+// a cube by channels. FITS planes are read bottom up, as the
+// conversions read them, so that a pixel is the same one in either ordering.
+[[nodiscard]] int ChannelPlaneLine(const DumpFile& file, int channel, int y);
+
 // A coordinate as typed: a number from 1 to `limit`, anything else gives 1.
 [[nodiscard]] int ParseDumpCoordinate(const std::string& text, int limit);
 

@@ -275,10 +275,8 @@ void BlanksToNan(float* values, std::size_t count) {
     }
 }
 
-// A data file open read-only in slot 0 for reading parts or the whole of it.
-// Lines are counted from the top as everywhere in the program; FITS cubes by
-// channels are read bottom up, as the conversions and the dump read them, so
-// that a pixel is the same one in every format and ordering.
+// A data file open read-only in slot 0 for reading parts or the whole of it,
+// its lines and planes numbered as the dump numbers them.
 class DataFile {
 public:
     explicit DataFile(const std::string& path) : context_(std::make_unique<Context>(frontend_)) {
@@ -381,10 +379,7 @@ public:
 private:
     DataFileTable& Table() { return context_->table; }
 
-    int PlaneLine(int c, int y) const {
-        const bool bottomUp = file_.nbdim == 3 && InputCodeAcceptsKind(4, file_.kind);
-        return c * file_.ly + (bottomUp ? file_.ly - 1 - y : y);
-    }
+    int PlaneLine(int c, int y) const { return file_.nbdim == 2 ? y : ChannelPlaneLine(file_, c, y); }
 
     static void Check(int value, int limit, const char* name) {
         if (value < 0 || value >= limit) {
@@ -499,8 +494,6 @@ void WriteNative(const std::string& path, const py::array_t<float, py::array::c_
     if (status == kOk) status = closed;
     if (status != kOk) RaiseError(status, ErrorMessage(status), path);
 }
-
-bool IsZynKind(int kind) { return InputCodeAcceptsKind(2, kind); }
 
 }  // namespace
 }  // namespace kvw
