@@ -48,7 +48,9 @@ if [ "$gui" = ON ] && command -v desktop-file-validate >/dev/null; then
 fi
 if [ -n "$python_dir" ]; then
     ls "$work/prefix/$python_dir"/kvwft/_kvwft*.so >/dev/null 2>&1 || fail "not installed: the compiled module"
-    (cd "$work" && PYTHONPATH="$work/prefix/$python_dir" /usr/bin/python3 -c "import kvwft, kvwft.batch") ||
+    # A sanitizer build's module needs its run-time preloaded into the interpreter.
+    (cd "$work" && PYTHONPATH="$work/prefix/$python_dir" LD_PRELOAD="${KVWFT_PYTHON_PRELOAD:-}" ASAN_OPTIONS=detect_leaks=0 \
+        /usr/bin/python3 -c "import kvwft, kvwft.batch") ||
         fail "the installed Python module does not import"
 fi
 echo "ok   install layout (${#expected[@]} files)"
