@@ -359,21 +359,21 @@ int CloseAllFiles(DataFileTable& table) {
     return kOk;
 }
 
-int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kMapToBlank);
 }
 
-int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kKeep);
 }
 
-int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWrite2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);

@@ -34,7 +34,7 @@ protected:
 TEST_F(MacroRunnerTest, CommentsOnly) {
     EXPECT_EQ(RunMacro("// one ;\r\n// two ;\r\ntrailing text without semicolon"), MacroEnd::kTerminated);
     EXPECT_EQ(Log(), Start() + "\n=>Macro 1 : // one ;\n=>Macro 2 : // two ;\n<== Macro set executed : TERMINATED");
-    EXPECT_EQ(context.job.macroMode, 1);
+    EXPECT_TRUE(context.job.macroMode);
     EXPECT_TRUE(frontend.macroLogShown);
     EXPECT_GE(frontend.macroLogReloads, 4);
     EXPECT_EQ(context.lastDirectory, dir.Root().string());

@@ -413,7 +413,7 @@ void MainWindow::Execute(ConversionKind kind) {
     ConversionJob& job = context_.job;
     const auto k = static_cast<std::size_t>(kind);
     const ConversionPage& page = ConversionPageOf(kind);
-    job.macroMode = 0;
+    job.macroMode = false;
     job.defaultDirectory.clear();
     if (conversionKind_ != static_cast<int>(kind)) ResetFileSelection();
     conversionKind_ = static_cast<int>(kind);
@@ -451,7 +451,7 @@ std::optional<QString> MainWindow::ChooseFile(const std::string& filter) {
 }
 
 void MainWindow::RunMacro() {
-    context_.job.macroMode = 1;
+    context_.job.macroMode = true;
     const std::optional<QString> chosen = ChooseFile("macro command file (*.KVM)|*.KVM|all files (*.*)|*.*");
     if (!chosen) {
         (void)AppendMacroLog(context_, S(QDir::current().filePath(kMacroLogName)),

@@ -44,7 +44,7 @@ QPushButton* MessageDialog::AddButton(const QString& text, const QString& object
     return button;
 }
 
-void MessageDialog::MarkErrorShown() const { ProgramContext().job.errorShown = 1; }
+void MessageDialog::MarkErrorShown() const { ProgramContext().job.errorShown = true; }
 
 ErrorKveDialog::ErrorKveDialog(Windows& windows)
     : MessageDialog(windows, "TErrorKVE", "KVwFT  ErrorKVE", {435, 170}) {

@@ -113,13 +113,13 @@ void DialogsTest::libraryErrorsAreShownWithTheirMessage() {
     ReportLibraryError(p.context(), 41);
     QCOMPARE(p.host.shown, std::vector<QString>{"TErrorKVE"});
     QCOMPARE(Find<QLabel>(p.w.errorKve, "Label1")->text(), QString("KVE41 Open file : cannot open file"));
-    QCOMPARE(p.job().errorShown, 1);
+    QVERIFY(p.job().errorShown);
 
     // Dialogs that mark an error when shown, whoever shows them.
     for (QDialog* dialog : std::initializer_list<QDialog*>{p.w.noFormat, p.w.notCorrect, p.w.errorSlice}) {
-        p.job().errorShown = 0;
+        p.job().errorShown = false;
         (void)p.host.Exec(*dialog);
-        QVERIFY2(p.job().errorShown == 1, qPrintable(dialog->objectName()));
+        QVERIFY2(p.job().errorShown, qPrintable(dialog->objectName()));
     }
 }
 

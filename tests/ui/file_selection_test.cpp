@@ -464,7 +464,7 @@ void FileSelectionTest::cancelledOutputShowsNotCorrect() {
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QVERIFY(p.job().fout.empty());
     QCOMPARE(p.host.shown, (std::vector<QString>{"TFileBox", "TNot_correct"}));
-    QCOMPARE(p.job().errorShown, 1);
+    QVERIFY(p.job().errorShown);
     QVERIFY(!p.w.executing->isVisible());
 }
 

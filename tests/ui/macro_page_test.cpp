@@ -74,7 +74,7 @@ void MacroPageTest::runsTheMacroInItsDirectory() {
     QCOMPARE(p.w.macroLog->pos(), QPoint(1, 1));
     QCOMPARE(p.w.macroLog->Text(), Q(log));
     QCOMPARE(p.context().lastDirectory, dir.Root().string());
-    QCOMPARE(p.job().macroMode, 1);
+    QVERIFY(p.job().macroMode);
     QVERIFY(!std::filesystem::exists(elsewhere.Path("KVw_mac.log")));
 
     // A second run replaces the log, and the window shows only it.
@@ -96,7 +96,7 @@ void MacroPageTest::cancelledChoiceRecordsTheEnd() {
     QCOMPARE(kvw::test::ReadText(dir.Path("KVw_mac.log")), std::string("\n<== Macro set executed : TERMINATED"));
     QCOMPARE(p.w.macroLog->Text(), QString("\n<== Macro set executed : TERMINATED"));
     QVERIFY(p.context().lastDirectory.empty());
-    QCOMPARE(p.job().macroMode, 1);
+    QVERIFY(p.job().macroMode);
 }
 
 void MacroPageTest::undecodableCommandEndsTheProgram() {

@@ -187,7 +187,7 @@ void MainWindowTest::listIndexesMapToFormatCodes() {
     QCOMPARE(p.job().tin, tin);
     QCOMPARE(p.job().tout, tout);
     QCOMPARE(static_cast<int>(p.job().conversionKind), kind);
-    QCOMPARE(p.job().macroMode, 0);
+    QVERIFY(!p.job().macroMode);
     QCOMPARE(p.host.shown, std::vector<QString>{"TFileBox"});
 }
 
@@ -224,7 +224,7 @@ void MainWindowTest::noSelectedFormatShowsTheFormatError() {
     QVERIFY(Click(*p.w.main, "Execute_2D2D"));
     QCOMPARE(p.host.shown, std::vector<QString>{"TNo_format"});
     QCOMPARE(p.job().tout, -1);
-    QCOMPARE(p.job().errorShown, 1);
+    QVERIFY(p.job().errorShown);
     QCOMPARE(p.w.main->SelectedConversionKind(), 1);
 }
 

@@ -114,7 +114,7 @@ void SlicesDialogTest::stepMessages() {
             QVERIFY(Click(slices, "Button2"));
         }
         QCOMPARE(SliceError(p), message);
-        QCOMPARE(p.job().errorShown, 1);
+        QVERIFY(p.job().errorShown);
         QCOMPARE(Find<QWidget>(&slices, "Button3")->isEnabled(), step == 1);
         QCOMPARE(Find<QWidget>(&slices, "GroupBox2")->isHidden(), step == 1);
         const QWidget* acceptMask = Find<QWidget>(&slices, "Button2");
