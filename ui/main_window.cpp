@@ -38,6 +38,7 @@
 #include "ui/text_parsing.h"
 #include "ui/type_lists.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -130,11 +131,11 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
     auto* scaleLayout = new QHBoxLayout(scale);
     scaleLayout->setContentsMargins(4, 0, 4, 2);
     auto* enlarge = new QToolButton(scale);
-    enlarge->setObjectName("SpeedButton3");
+    enlarge->setObjectName(widget::main_window::kEnlarge);
     enlarge->setText("+");
     enlarge->setToolTip("Enlarge the window");
     auto* reduce = new QToolButton(scale);
-    reduce->setObjectName("SpeedButton4");
+    reduce->setObjectName(widget::main_window::kReduce);
     reduce->setText("-");
     reduce->setToolTip("Reduce the window");
     scaleLabel_ = MakeLabel(scale, "1.00", "ScaleLabel");

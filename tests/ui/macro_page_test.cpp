@@ -109,7 +109,7 @@ void MacroPageTest::undecodableCommandEndsTheProgram() {
     p.host.AnswerOpen(Q(macro));
     QVERIFY(Click(*p.w.main, "ExecuteMacroButton"));
     QCOMPARE(p.host.Count("TMacro_error"), 1);
-    QVERIFY(!Find<QLabel>(p.w.macroError, "Label1")->text().isEmpty());
+    QVERIFY(!Find<QLabel>(p.w.macroError, widget::message::kText)->text().isEmpty());
     QCOMPARE(p.host.quits, 1);
     const std::string log = kvw::test::ReadText(dir.Path("KVw_mac.log"));
     QVERIFY(QString::fromStdString(log).endsWith(
@@ -154,3 +154,4 @@ int RunMacroPageTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "macro_page_test.moc"
+#include "ui/widget_names.h"
