@@ -29,6 +29,11 @@ namespace kvw {
 [[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, const CubeParameters& parameters,
                                const std::string& comment, const std::string& name);
 
+// The parameters a slot holds, into a record (the kind too; for a cube vr1 and
+// the ordering evidence as well).
+void ReadBackParameters(const FileSlot& slot, ImageParameters& parameters);
+void ReadBackParameters(const FileSlot& slot, CubeParameters& parameters);
+
 // Declares a file like the one open in `fromSlot`; the name is kept as given.
 // Returns 0, 20 (either number out of range) or 25 (fromSlot not open).
 [[nodiscard]] int Assign2DLike(DataFileTable& table, int slot, int fromSlot, const std::string& comment,
