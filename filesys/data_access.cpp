@@ -19,34 +19,35 @@ namespace {
 
 
 
-// The fields an image record shares with a slot, each named once for both
-// directions: `visit(slot's field, record's field)`.
+// The fields a record shares with a slot, each named once for both
+// directions: `visit(slot's field, record's field)`. Images and cubes share
+// their dimensions and display window.
 template <typename Slot, typename Record, typename Visit>
-void ForEachImageField(Slot& s, Record& p, Visit visit) {
+void ForEachWindowField(Slot& s, Record& p, Visit visit) {
     visit(s.lx, p.lx);
     visit(s.ly, p.ly);
+    visit(s.scale, p.scale);
+    visit(s.ix0, p.ix0);
+    visit(s.iy0, p.iy0);
+    visit(s.zoom, p.zoom);
+}
+
+template <typename Slot, typename Record, typename Visit>
+void ForEachImageField(Slot& s, Record& p, Visit visit) {
+    ForEachWindowField(s, p, visit);
     visit(s.modevis, p.modevis);
     visit(s.thrhld, p.thrhld);
     visit(s.step, p.step);
     visit(s.nbiso, p.nbiso);
-    visit(s.scale, p.scale);
-    visit(s.ix0, p.ix0);
-    visit(s.iy0, p.iy0);
-    visit(s.zoom, p.zoom);
     visit(s.pal, p.pal);
 }
 
-// Likewise for a cube; vr1 is the slot's own when a cube is declared.
+// vr1 is the slot's own when a cube is declared.
 template <typename Slot, typename Record, typename Visit>
 void ForEachCubeField(Slot& s, Record& p, Visit visit) {
+    ForEachWindowField(s, p, visit);
     visit(s.byChannels, p.byChannels);
-    visit(s.lx, p.lx);
-    visit(s.ly, p.ly);
     visit(s.lz, p.lz);
-    visit(s.scale, p.scale);
-    visit(s.ix0, p.ix0);
-    visit(s.iy0, p.iy0);
-    visit(s.zoom, p.zoom);
     visit(s.p0, p.p0);
     visit(s.xlp0, p.xlp0);
     visit(s.xl0, p.xl0);
