@@ -32,7 +32,7 @@ int Run(Context& context, TerminalFrontend& frontend, const std::string& command
     const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
     if (outcome.decodeResult == kDecodeError) return kExitFailed;
     if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
-    const bool completed = outcome.converted && context.job.errorShown == 0 && !frontend.ZynLimitationShown() &&
+    const bool completed = outcome.converted && !context.job.errorShown && !frontend.ZynLimitationShown() &&
                            outcome.engineResult == EngineResult::kCompleted;
     // A signal that came after the outputs took their names found nothing to stop.
     if (!completed && TerminalFrontend::InterruptSignal() != 0) return kExitSignalBase + TerminalFrontend::InterruptSignal();
@@ -50,7 +50,7 @@ int RunCommand(const std::string& command, const RunSettings& settings, std::ost
     Context context(frontend);
     // No slices dialog fills the slice set here: a slice command builds it from
     // its pattern, first and nc, as a macro line does.
-    context.job.macroMode = 1;
+    context.job.macroMode = true;
     context.job.forcedFitsInputByChannels = settings.forcedFitsInputByChannels;
     const int status = Run(context, frontend, command);
     if (!settings.json && settings.reportFile.empty()) return status;

@@ -15,7 +15,9 @@ inline constexpr int kDecodeNothingToDo = 1947;  // comment or __PARAMS
 // Copies the n-th token (from 0) of `text` into `token`. Spaces and commas
 // separate tokens, ";" ends one and, between tokens, ends the scan; a token
 // that runs to the end of the text unterminated is never returned. Returns 0
-// when found, 1 when there is no such token (token emptied).
+// kTokenFound, or kNoSuchToken when there is none (token emptied).
+inline constexpr int kTokenFound = 0;
+inline constexpr int kNoSuchToken = 1;
 [[nodiscard]] int NextToken(int n, std::string_view text, std::string& token);
 
 // Splits "key=value" at its first "=". `number` is the value read as a decimal

@@ -10,7 +10,8 @@
 // of a cube ordered by spectra, listed, and changed in place.
 namespace kvw {
 
-// The texts of the dialog shown for a cube ordered by channels.
+// The texts of the dialog shown for a cube ordered by channels, "ordred" as
+// the dialog has always read.
 inline constexpr const char* kDumpByChannelsTexts[] = {
     "ERROR  !", "The dump function is only available for 3D files ordered by spectra",
     "This file is ordred by channels !"};

@@ -26,7 +26,7 @@ namespace {
 
 // CFITSIO's status 207 (an illegal character in a header card, which a
 // comment can bring) leaves a complete file: creation counts as done.
-constexpr int kCreateAlreadyThere = 1207;
+constexpr int kCreateIllegalHeaderCharacter = 1207;
 
 bool IsRawInputCode(int tin) { return IsRawCode(tin); }
 
@@ -245,7 +245,7 @@ int OpenInput(Context& context) {
             return CheckFailed(context, shortFile);
         }
         job.commentText.clear();
-        job.inputByChannels = InputByChannels(job.tin) ? 1 : 0;
+        job.inputByChannels = InputByChannels(job.tin);
         job.inputLx = job.lx;
         job.inputLy = job.ly;
         job.inputLz = job.nc;
@@ -263,7 +263,7 @@ int OpenInput(Context& context) {
         SetFitsCubeOrdering(input, byChannels);
         job.inputLx = input.lx, job.inputLy = input.ly, job.inputLz = input.lz;
     }
-    job.inputByChannels = byChannels;
+    job.inputByChannels = byChannels != 0;
     return kOpenJobReady;
 }
 
@@ -280,7 +280,7 @@ int CreateOutput(Context& context) {
     if (t == 2 || IsRawCode(t)) {
         job.rawOutputHandle.Reset(CreateReadWrite(staged));
         if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate, job.fout);
-        job.outputByChannels = t == 2 ? 1 : kOutputByChannels[t];
+        job.outputByChannels = kOutputByChannels[t] == 1;
         return kOpenJobReady;
     }
     if (t == 22) job.tout = 0;
@@ -311,8 +311,8 @@ int CreateOutput(Context& context) {
     table.Slot(kOutputSlot).swapped = IsSwappedNativeOutput(t) ? 1 : 0;
     int handle = 0;
     status = CreateFile(table, kOutputSlot, kOutputFileKind[t], handle);
-    if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status, job.fout);
-    job.outputByChannels = byChannels;
+    if (status != kOk && status != kCreateIllegalHeaderCharacter) return LibraryFailed(context, status, job.fout);
+    job.outputByChannels = byChannels != 0;
     if (const int carried = CarryInputHeader(context); carried != kOk) return LibraryFailed(context, carried);
     return kOpenJobReady;
 }
@@ -338,7 +338,7 @@ int OpenJobFiles(Context& context) {
     if (!std::isfinite(job.a) || !std::isfinite(job.b)) return CheckFailed(context, "a and b must be finite numbers");
     const bool slicesIn = job.conversionKind == ConversionKind::kSlices3D;
     const bool slicesOut = job.conversionKind == ConversionKind::k3DSlices;
-    if (slicesIn && job.macroMode == 1) (void)SliceSetScan(context, job.fin);
+    if (slicesIn && job.macroMode) (void)SliceSetScan(context, job.fin);
 
     if (!slicesIn) {
         if (const int result = OpenInput(context); result != kOpenJobReady) return result;
@@ -351,7 +351,7 @@ int OpenJobFiles(Context& context) {
     if (slicesIn) {
         job.inputLx = job.lx;
         job.inputLy = job.ly;
-        job.inputLz = job.macroMode == 1 ? job.nc : context.slices.count;
+        job.inputLz = job.macroMode ? job.nc : context.slices.count;
         job.commentText.clear();
         if (std::string unusable = UnusableDimensions(job, job.inputLz); !unusable.empty()) {
             return CheckFailed(context, unusable);
@@ -365,7 +365,7 @@ int OpenJobFiles(Context& context) {
             return CheckFailed(context, "The slices' channel coordinates are not evenly spaced");
         }
     }
-    if (slicesOut && job.macroMode == 1) (void)SliceSetScan(context, job.fout);
+    if (slicesOut && job.macroMode) (void)SliceSetScan(context, job.fout);
     if (std::string refused = RefusedOutput(context); !refused.empty()) {
         (void)CloseAllFiles(context.table);
         job.rawInputHandle.Reset();
@@ -381,12 +381,12 @@ int OpenJobFiles(Context& context) {
 
 EngineResult RunConversion(Context& context) {
     ConversionJob& job = context.job;
-    if (job.conversionKind == ConversionKind::kSlices3D) job.inputByChannels = 1;
-    if (job.conversionKind == ConversionKind::k3DSlices) job.outputByChannels = 1;
-    if (job.inputByChannels == 0) {
-        return job.outputByChannels == 0 ? ConvertSpectraToSpectra(context) : ConvertSpectraToChannels(context);
+    if (job.conversionKind == ConversionKind::kSlices3D) job.inputByChannels = true;
+    if (job.conversionKind == ConversionKind::k3DSlices) job.outputByChannels = true;
+    if (!job.inputByChannels) {
+        return !job.outputByChannels ? ConvertSpectraToSpectra(context) : ConvertSpectraToChannels(context);
     }
-    return job.outputByChannels == 0 ? ConvertChannelsToSpectra(context) : ConvertChannelsToChannels(context);
+    return !job.outputByChannels ? ConvertChannelsToSpectra(context) : ConvertChannelsToChannels(context);
 }
 
 ExecutionOutcome ExecuteDecodedJob(Context& context) {

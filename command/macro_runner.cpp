@@ -36,7 +36,7 @@ enum class Assembly { kComplete, kEndOfFile, kErrorShown };
 Assembly AssembleCommand(std::FILE* file, const ConversionJob& job, std::string& command) {
     command.clear();
     while (true) {
-        if (job.errorShown == 1) return Assembly::kErrorShown;
+        if (job.errorShown) return Assembly::kErrorShown;
         const int c = std::fgetc(file);
         if (c == EOF) return Assembly::kEndOfFile;
         if (c == '\r' || c == '\n') continue;
@@ -100,7 +100,7 @@ private:
 
 MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std::string& logPath, MacroShard shard) {
     ConversionJob& job = context.job;
-    job.macroMode = 1;
+    job.macroMode = true;
     job.macroFileName = macroPath;
     RememberDirectory(context, macroPath);
     job.macroPath = macroPath;
@@ -117,7 +117,7 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
               FullPath(macroPath));
     context.frontend.ShowMacroLogWindow();
 
-    job.errorShown = 0;
+    job.errorShown = false;
     int conversions = 0;
     for (int n = 1;; ++n) {
         std::string command;
@@ -146,7 +146,7 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
         }
         (void)ExecuteDecodedJob(context);
         if (job.stopRequested == 1) break;
-        log.Append(Numbered(job.errorShown == 1 ? "\n<=Macro %d : NOT executed ! Error..." : "\n<=Macro %d : executed", n));
+        log.Append(Numbered(job.errorShown ? "\n<=Macro %d : NOT executed ! Error..." : "\n<=Macro %d : executed", n));
     }
     macro.reset();
     log.Append(kAbortedRecord);
@@ -174,7 +174,7 @@ int DecodeMacroCommands(Context& context, const std::string& macroPath, std::vec
         return kMacroCannotOpen;
     }
     const std::string directory = std::filesystem::path(FullPath(macroPath)).parent_path().string();
-    job.errorShown = 0;
+    job.errorShown = false;
     std::string command;
     for (int n = 1; AssembleCommand(macro.get(), job, command) == Assembly::kComplete; ++n) {
         job.commandText = command;

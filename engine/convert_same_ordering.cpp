@@ -25,7 +25,7 @@ void ChannelRoutineDimensions(const Context& context, int& lx, int& ly, int& lz)
     lx = job.inputLx;
     ly = job.inputLy;
     lz = job.inputLz;
-    if (job.macroMode != 1) return;
+    if (!job.macroMode) return;
     if (IsRawCode(job.tin)) lx = job.lx, ly = job.ly, lz = job.nc;
     if (job.tin < 5) {
         const FileSlot& input = context.table.Slot(kInputSlot);

@@ -19,6 +19,44 @@ namespace {
 
 
 
+// The fields a record shares with a slot, each named once for both
+// directions: `visit(slot's field, record's field)`. Images and cubes share
+// their dimensions and display window.
+template <typename Slot, typename Record, typename Visit>
+void ForEachWindowField(Slot& s, Record& p, Visit visit) {
+    visit(s.lx, p.lx);
+    visit(s.ly, p.ly);
+    visit(s.scale, p.scale);
+    visit(s.ix0, p.ix0);
+    visit(s.iy0, p.iy0);
+    visit(s.zoom, p.zoom);
+}
+
+template <typename Slot, typename Record, typename Visit>
+void ForEachImageField(Slot& s, Record& p, Visit visit) {
+    ForEachWindowField(s, p, visit);
+    visit(s.modevis, p.modevis);
+    visit(s.thrhld, p.thrhld);
+    visit(s.step, p.step);
+    visit(s.nbiso, p.nbiso);
+    visit(s.pal, p.pal);
+}
+
+// vr1 is the slot's own when a cube is declared.
+template <typename Slot, typename Record, typename Visit>
+void ForEachCubeField(Slot& s, Record& p, Visit visit) {
+    ForEachWindowField(s, p, visit);
+    visit(s.byChannels, p.byChannels);
+    visit(s.lz, p.lz);
+    visit(s.p0, p.p0);
+    visit(s.xlp0, p.xlp0);
+    visit(s.xl0, p.xl0);
+    visit(s.vr0, p.vr0);
+    visit(s.corrv, p.corrv);
+    visit(s.xl1, p.xl1);
+    visit(s.xil, p.xil);
+}
+
 void SetBuffers(FileSlot& slot, const std::string& comment, const std::string& name) {
     slot.comment = comment;
     slot.fileName = name;
@@ -145,18 +183,8 @@ int Assign2DFull(DataFileTable& table, int slotNumber, const ImageParameters& p,
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     s.nbdim = 2;
-    s.lx = p.lx;
-    s.ly = p.ly;
     s.lz = 1;
-    s.modevis = p.modevis;
-    s.thrhld = p.thrhld;
-    s.step = p.step;
-    s.nbiso = p.nbiso;
-    s.scale = p.scale;
-    s.ix0 = p.ix0;
-    s.iy0 = p.iy0;
-    s.zoom = p.zoom;
-    s.pal = p.pal;
+    ForEachImageField(s, p, [](auto& slotField, const auto& given) { slotField = given; });
     SetBuffers(s, comment, MakeFileName(name));
     return kOk;
 }
@@ -172,23 +200,21 @@ int Assign3DFull(DataFileTable& table, int slotNumber, const CubeParameters& p, 
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     s.nbdim = 3;
-    s.byChannels = p.byChannels;
-    s.lx = p.lx;
-    s.ly = p.ly;
-    s.lz = p.lz;
-    s.scale = p.scale;
-    s.ix0 = p.ix0;
-    s.iy0 = p.iy0;
-    s.zoom = p.zoom;
-    s.p0 = p.p0;
-    s.xlp0 = p.xlp0;
-    s.xl0 = p.xl0;
-    s.vr0 = p.vr0;
-    s.corrv = p.corrv;
-    s.xl1 = p.xl1;
-    s.xil = p.xil;
+    ForEachCubeField(s, p, [](auto& slotField, const auto& given) { slotField = given; });
     SetBuffers(s, comment, MakeFileName(name));
     return kOk;
+}
+
+void ReadBackParameters(const FileSlot& s, ImageParameters& p) {
+    ForEachImageField(s, p, [](const auto& slotField, auto& read) { read = slotField; });
+    p.kindFound = s.kind;
+}
+
+void ReadBackParameters(const FileSlot& s, CubeParameters& p) {
+    ForEachCubeField(s, p, [](const auto& slotField, auto& read) { read = slotField; });
+    p.vr1 = s.vr1;
+    p.kindFound = s.kind;
+    p.orderingEvidence = s.orderingEvidence;
 }
 
 int ModifyParameters(DataFileTable& table, int fromSlot, int toSlot) {
@@ -363,21 +389,21 @@ int CloseAllFiles(DataFileTable& table) {
     return kOk;
 }
 
-int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kMapToBlank);
 }
 
-int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kKeep);
 }
 
-int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWrite2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);

@@ -29,6 +29,11 @@ namespace kvw {
 [[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, const CubeParameters& parameters,
                                const std::string& comment, const std::string& name);
 
+// The parameters a slot holds, into a record (the kind too; for a cube vr1 and
+// the ordering evidence as well).
+void ReadBackParameters(const FileSlot& slot, ImageParameters& parameters);
+void ReadBackParameters(const FileSlot& slot, CubeParameters& parameters);
+
 // Declares a file like the one open in `fromSlot`; the name is kept as given.
 // Returns 0, 20 (either number out of range) or 25 (fromSlot not open).
 [[nodiscard]] int Assign2DLike(DataFileTable& table, int slot, int fromSlot, const std::string& comment,
@@ -70,14 +75,15 @@ namespace kvw {
 [[nodiscard]] int WriteParameters(DataFileTable& table, int slot);
 
 // Image line `line` (0 is the top line): `count` values. Old-integer values
-// below -31999 read as BlankValue, except through ReadLine2DNoBlank. `clamp` is
-// accepted for its callers and changes nothing: a line outside the file fails.
+// below -31999 read as BlankValue, except through ReadLine2DNoBlank. The last
+// argument, a clamp request of the callers, is accepted and changes nothing: a
+// line outside the file fails.
 // Return 0, 90/80, 91/81, 92/82 or 1000 + a CFITSIO status.
-[[nodiscard]] int ReadLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
-[[nodiscard]] int ReadLine2DNoBlank(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+[[nodiscard]] int ReadLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clampIgnored);
+[[nodiscard]] int ReadLine2DNoBlank(DataFileTable& table, int slot, int line, int count, float* values, int clampIgnored);
 // For a swapped native file the values are byte-reversed in `values` itself,
 // which stays reversed after the call.
-[[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+[[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clampIgnored);
 
 // The spectrum of pixel (x, y) of a cube ordered by spectra, coordinates clamped
 // into the cube. Old-integer values below -31999 read as BlankValue, as lines

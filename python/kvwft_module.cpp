@@ -74,7 +74,7 @@ public:
     void ShowCommandError(std::string_view message) override { failures_.push_back({std::string(message), {}}); }
     void ShowSliceError(std::string_view message) override { failures_.push_back({std::string(message), {}}); }
     void ShowZynLimitation() override {
-        failures_.push_back({"Error due to tranlation limitations", "You must execute two successive translations"});
+        failures_.push_back({kZynLimitationTexts[0], kZynLimitationTexts[1]});
     }
     void ShowMessageContext(std::string_view text) override {
         if (!failures_.empty()) failures_.back().detail = text;
@@ -185,7 +185,7 @@ py::dict Information(const std::string& path) {
 py::object RunOne(const std::string& command, int forcedFitsInputByChannels, const py::object& progress) {
     PythonFrontend frontend(progress);
     Context context(frontend);
-    context.job.macroMode = 1;  // slice sets come from their pattern, as in a macro
+    context.job.macroMode = true;  // slice sets come from their pattern, as in a macro
     context.job.forcedFitsInputByChannels = forcedFitsInputByChannels;
     ExecutionOutcome outcome;
     {
@@ -193,7 +193,7 @@ py::object RunOne(const std::string& command, int forcedFitsInputByChannels, con
         outcome = ExecuteCommand(context, command, 0);
     }
     if (outcome.decodeResult == kDecodeNothingToDo) return Json(ConversionReportJson(command, 0, false, context.job));
-    const bool completed = outcome.decodeResult == kDecodeReady && outcome.converted && context.job.errorShown == 0 &&
+    const bool completed = outcome.decodeResult == kDecodeReady && outcome.converted && !context.job.errorShown &&
                            frontend.Failures().empty() && outcome.engineResult == EngineResult::kCompleted;
     if (!completed) RaiseFailure(frontend, "Aborted by user");
     return Json(ConversionReportJson(command, 0, true, context.job));
