@@ -322,3 +322,15 @@ def test_convert_many_reports_a_failure_and_goes_on(tmp_path, dask_client):
     assert "a=2" in rows[2]["report"]["command"]
     assert (tmp_path / "a.fits").exists() and not (tmp_path / "m.fits").exists()
     assert "FAILED" in batch.as_table(rows)
+
+
+def test_a_macro_that_does_not_decode_sends_nothing(tmp_path):
+    from kvwft import batch
+
+    (tmp_path / "bad.KVM").write_text("DIZODIRU 3D3D tin=0 tout=3 fin=a.kv3 fout=a.fits ;\nDIZODIRU 3D3D tin=0 ;\n")
+    with pytest.raises(kvwft.Error) as raised:
+        batch.tasks_of(tmp_path / "bad.KVM")
+    assert raised.value.message == "DIZODIRU parameters missing" and raised.value.code == 0
+    with pytest.raises(kvwft.Error) as raised:
+        batch.tasks_of(tmp_path / "none.KVM")
+    assert raised.value.code == 510
