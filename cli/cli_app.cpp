@@ -5,9 +5,11 @@
 #include <fitsio.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,7 +33,23 @@ bool ShowProgressOn(std::ostream& err, bool progress, bool quiet) {
     return progress || (&err == &std::cerr && ::isatty(STDERR_FILENO) == 1);
 }
 
-int RunMacro(const std::string& file, bool showProgress, bool quiet, std::ostream& out, std::ostream& err) {
+// "I/N" with 0 <= I < N: the part of a job array's macro run.
+std::optional<MacroShard> ParseShard(const std::string& text) {
+    MacroShard shard;
+    const std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return std::nullopt;
+    const char* end = text.data() + text.size();
+    const auto index = std::from_chars(text.data(), text.data() + slash, shard.index);
+    const auto count = std::from_chars(text.data() + slash + 1, end, shard.count);
+    if (index.ec != std::errc() || index.ptr != text.data() + slash || count.ec != std::errc() || count.ptr != end ||
+        shard.count < 1 || shard.index < 0 || shard.index >= shard.count) {
+        return std::nullopt;
+    }
+    return shard;
+}
+
+int RunMacro(const std::string& file, MacroShard shard, bool showProgress, bool quiet, std::ostream& out,
+             std::ostream& err) {
     std::error_code error;
     const std::filesystem::path macro = std::filesystem::absolute(file, error);
     const std::filesystem::path directory = macro.parent_path();
@@ -45,7 +63,11 @@ int RunMacro(const std::string& file, bool showProgress, bool quiet, std::ostrea
     frontend.SetReportShown(!quiet);
     TerminalFrontend::InstallInterruptHandler();
     Context context(frontend);
-    const MacroEnd end = RunMacroFile(context, macro.string(), kMacroLogName);
+    // The parts of a job array run side by side in one directory: each keeps its own log.
+    const std::string log = shard.count == 1 ? std::string(kMacroLogName)
+                                             : "KVw_mac." + std::to_string(shard.index) + "of" +
+                                                   std::to_string(shard.count) + ".log";
+    const MacroEnd end = RunMacroFile(context, macro.string(), log, shard);
     frontend.FinishMacroLog();
     if (end == MacroEnd::kTerminated) return kExitOk;
     return TerminalFrontend::InterruptSignal() != 0 ? kExitSignalBase + TerminalFrontend::InterruptSignal() : kExitFailed;
@@ -98,6 +120,9 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     header->add_option("FILE", file, "the FITS file")->required();
     CLI::App* macro = app.add_subcommand("macro", "Run a macro file of commands, with its log KVw_mac.log beside it");
     macro->add_option("FILE", file, "the macro file (.KVM)")->required();
+    std::string shardText;
+    macro->add_option("--shard", shardText,
+                      "I/N: run only every N-th conversion from the I-th (0 to N-1), for job arrays; log KVw_mac.IofN.log");
     bool csv = false;
     auto listingFlags = [&](CLI::App* listing) {
         auto* jsonFlag = listing->add_flag("--json", json, "one JSON object instead of text");
@@ -170,7 +195,18 @@ int RunCli(int argc, const char* const* argv, std::ostream& out, std::ostream& e
     if (convert->parsed()) return RunConvert(convertOptions, runSettings, out, err);
     if (formats->parsed()) return RunFormats(json, out);
     if (run->parsed()) return RunCommand(command, runSettings, out, err);
-    if (macro->parsed()) return RunMacro(file, showProgress, quiet, out, err);
+    if (macro->parsed()) {
+        MacroShard shard;
+        if (!shardText.empty()) {
+            const std::optional<MacroShard> parsed = ParseShard(shardText);
+            if (!parsed) {
+                err << "kvwft macro: --shard " << shardText << ": expected I/N with N at least 1 and I from 0 to N-1\n";
+                return kExitUsage;
+            }
+            shard = *parsed;
+        }
+        return RunMacro(file, shard, showProgress, quiet, out, err);
+    }
     if (info->parsed()) return RunInfo(file, json, out, err);
     if (header->parsed()) return RunHeader(file, out, err);
     const ListingFormat listing = json ? ListingFormat::kJson : csv ? ListingFormat::kCsv : ListingFormat::kText;

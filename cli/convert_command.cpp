@@ -2,12 +2,12 @@
 
 #include <sys/stat.h>
 
-#include <charconv>
 #include <cstdio>
 #include <string_view>
 
 #include "cli/cli_app.h"
 #include "cli/terminal_frontend.h"
+#include "command/decoder.h"
 #include "command/slice_set.h"
 #include "engine/context.h"
 #include "filesys/detection.h"
@@ -56,9 +56,9 @@ std::optional<FormatCode> ParseType(const std::string& text, bool output, bool b
 
 // The format name of a kind that detection found.
 std::string_view FormatNameOfKind(int kind) {
-    if (kind == 0) return "native";
-    if (kind == 1) return "old16";
-    if (InputCodeAcceptsKind(2, kind)) return "zyn";
+    if (IsKind(kind, FileKind::kNative)) return "native";
+    if (IsKind(kind, FileKind::kOldInt16)) return "old16";
+    if (IsZynKind(kind)) return "zyn";
     return "fits";
 }
 
@@ -73,13 +73,6 @@ std::string_view FormatNameOfPath(const std::string& path) {
     if (extension == "FITS" || extension == "FIT" || extension == "FTS") return "fits";
     if (extension.empty() && !path.empty() && path.back() == '.') return "zyn";
     return {};
-}
-
-// The shortest text that reads back as the same float.
-std::string Number(float value) {
-    char text[32];
-    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
-    return ec == std::errc() ? std::string(text, end) : "0";
 }
 
 }  // namespace
@@ -178,8 +171,8 @@ ComposedCommand ComposeConvertCommand(const ConvertOptions& o, std::ostream& err
     if ((rawIn && nbdim == 3) || slicesIn || slicesOut) command += " nc=" + std::to_string(nc);
     if (o.first) command += " first=" + std::to_string(*o.first);
     if (o.cfht) command += " cfht=" + std::to_string(*o.cfht);
-    if (o.a) command += " a=" + Number(*o.a);
-    if (o.b) command += " b=" + Number(*o.b);
+    if (o.a) command += " a=" + CommandNumber(*o.a);
+    if (o.b) command += " b=" + CommandNumber(*o.b);
     command += " fin=" + o.in + " fout=" + o.out + " ;";
 
     if (!o.force && !o.dryRun) {

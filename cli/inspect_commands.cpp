@@ -72,7 +72,7 @@ void PrintInformationJson(const FileInformation& info, std::ostream& out) {
 std::vector<WcsAxisSummary> WcsOf(const std::string& file, const FileInformation& info) {
     const int kind = info.type.kind;
     std::string records;
-    if (kind < 2 || kind > 7 || ReadFitsHeaderRecords(file, records) != kOk) return {};
+    if (!(IsFitsValueKind(kind) || IsKind(kind, FileKind::kFitsOther)) || ReadFitsHeaderRecords(file, records) != kOk) return {};
     return SummariseWcs(records);
 }
 
@@ -105,6 +105,17 @@ void PrintWcsJson(const std::vector<WcsAxisSummary>& axes, std::ostream& out) {
 
 }  // namespace
 
+std::string InformationJson(const std::string& file, const FileInformation& info) {
+    std::ostringstream text;
+    PrintInformationJson(info, text);
+    std::string object = text.str();
+    // The summary goes inside the object, after everything else.
+    const std::size_t end = object.rfind('}');
+    std::ostringstream summary;
+    if (const std::vector<WcsAxisSummary> wcs = WcsOf(file, info); !wcs.empty()) PrintWcsJson(wcs, summary);
+    return object.substr(0, end) + summary.str() + object.substr(end);
+}
+
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err) {
     TerminalFrontend frontend(out, err);
     Context context(frontend);
@@ -113,19 +124,11 @@ int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream&
         ReportLibraryError(context, status, file);
         return kExitFailed;
     }
-    const std::vector<WcsAxisSummary> wcs = WcsOf(file, info);
     if (json) {
-        std::ostringstream text;
-        PrintInformationJson(info, text);
-        std::string object = text.str();
-        // The summary goes inside the object, after everything else.
-        const std::size_t end = object.rfind('}');
-        std::ostringstream summary;
-        if (!wcs.empty()) PrintWcsJson(wcs, summary);
-        out << object.substr(0, end) << summary.str() << object.substr(end);
+        out << InformationJson(file, info);
     } else {
         PrintInformation(info, out);
-        PrintWcs(wcs, out);
+        PrintWcs(WcsOf(file, info), out);
     }
     return kExitOk;
 }
@@ -164,7 +167,7 @@ std::string JoinedInts(const std::vector<int>& values, const char* separator) {
 }
 
 void PrintMinMax(const std::string& file, const MinMaxResult& r, ListingFormat format, std::ostream& out) {
-    const bool fits = InputCodeAcceptsKind(3, r.kind);
+    const bool fits = IsFitsValueKind(r.kind);
     struct Extreme {
         const char* name;
         const char* label;  // the dialog's word

@@ -8,6 +8,12 @@
 // Each returns the process exit status.
 namespace kvw {
 
+struct FileInformation;
+
+// What `kvwft info --json` prints for an inspected file: one JSON object and a
+// line end.
+[[nodiscard]] std::string InformationJson(const std::string& file, const FileInformation& info);
+
 int RunInfo(const std::string& file, bool json, std::ostream& out, std::ostream& err);
 int RunHeader(const std::string& file, std::ostream& out, std::ostream& err);
 // How a listing is written: as the dialogs show it, as one JSON object, or as

@@ -11,11 +11,7 @@
 
 namespace kvw {
 
-namespace {
-
-// The object of --json and --report: the command, how it ended and, when it
-// completed, the counts of its report.
-std::string ReportJson(const std::string& command, int status, bool completed, const ConversionJob& job) {
+std::string ConversionReportJson(const std::string& command, int status, bool completed, const ConversionJob& job) {
     const ConversionReport& r = job.report;
     std::string json = "{\"command\": " + JsonString(command) + ", \"exit_status\": " + std::to_string(status) +
                        ", \"completed\": " + (completed ? "true" : "false");
@@ -30,12 +26,14 @@ std::string ReportJson(const std::string& command, int status, bool completed, c
     return json + "}\n";
 }
 
+namespace {
+
 int Run(Context& context, const std::string& command) {
     const ExecutionOutcome outcome = ExecuteCommand(context, command, 0);
     if (outcome.decodeResult == kDecodeError) return kExitFailed;
     if (outcome.decodeResult == kDecodeNothingToDo) return kExitOk;
     const bool completed =
-        outcome.converted && context.job.errorShown == 0 && outcome.engineResult == EngineResult::kCompleted;
+        outcome.converted && !context.job.errorShown && outcome.engineResult == EngineResult::kCompleted;
     // A signal that came after the outputs took their names found nothing to stop.
     if (!completed && TerminalFrontend::InterruptSignal() != 0) return kExitSignalBase + TerminalFrontend::InterruptSignal();
     if (outcome.converted && outcome.engineResult == EngineResult::kAborted) return kExitAborted;
@@ -52,13 +50,13 @@ int RunCommand(const std::string& command, const RunSettings& settings, std::ost
     Context context(frontend);
     // No slices dialog fills the slice set here: a slice command builds it from
     // its pattern, first and nc, as a macro line does.
-    context.job.macroMode = 1;
+    context.job.macroMode = true;
     context.job.forcedFitsInputByChannels = settings.forcedFitsInputByChannels;
     context.job.memoryBudget = settings.memoryBudget;
     const int status = Run(context, command);
     if (!settings.json && settings.reportFile.empty()) return status;
     const bool completed = status == kExitOk && context.job.report.written > 0;
-    const std::string json = ReportJson(command, status, completed, context.job);
+    const std::string json = ConversionReportJson(command, status, completed, context.job);
     if (settings.json) out << json << std::flush;
     if (!settings.reportFile.empty()) {
         std::ofstream report(settings.reportFile, std::ios::binary | std::ios::trunc);

@@ -8,6 +8,8 @@
 
 namespace kvw {
 
+struct ConversionJob;
+
 // How `kvwft run` and `kvwft convert` run their one command.
 struct RunSettings {
     bool showProgress = false;
@@ -20,6 +22,11 @@ struct RunSettings {
     // Bytes a reordering may hold in memory (see ConversionJob).
     std::int64_t memoryBudget = kDefaultMemoryBudget;
 };
+
+// The object of --json and --report: the command, its exit status, whether it
+// completed and, when it did, the counts of the job's report.
+[[nodiscard]] std::string ConversionReportJson(const std::string& command, int status, bool completed,
+                                               const ConversionJob& job);
 
 // Decodes and executes one DIZODIRU command the way a macro line runs (slice
 // sets are built from their pattern) and returns the exit status: 0 when the

@@ -86,8 +86,7 @@ void TerminalFrontend::Line(std::string_view text) {
 }
 
 void TerminalFrontend::ShowZynLimitation() {
-    Line("Error due to tranlation limitations");
-    Line("You must execute two successive translations");
+    for (const char* text : kZynLimitationTexts) Line(text);
     Line("Zyn compressed files convert only from or to cubes ordered by spectra;");
     Line("translate through a cube ordered by spectra to reach the other ordering.");
 }

@@ -105,13 +105,13 @@ int NextToken(int n, std::string_view text, std::string& token) {
         if (i == text.size()) break;  // unterminated: never a token
         if (count == n) {
             token.assign(text.substr(start, i - start));
-            return 0;
+            return kTokenFound;
         }
         ++count;
         ++i;  // a ";" that ends a token does not end the scan
     }
     token.clear();
-    return 1;
+    return kNoSuchToken;
 }
 
 float ReadDecimal(std::string_view text) {
@@ -156,6 +156,12 @@ float ReadDecimal(std::string_view text) {
     return static_cast<float>(value);
 }
 
+std::string CommandNumber(float value) {
+    char text[32];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, value);
+    return ec == std::errc() ? std::string(text, end) : "0";
+}
+
 int TruncateToInt(float value) {
     if (std::isnan(value)) return 0;
     if (value >= 2147483648.0f) return std::numeric_limits<int>::max();
@@ -179,7 +185,7 @@ int SplitKeyValue(std::string_view token, std::string& key, float& number, std::
 
 int Decode(Context& context, int lineNumber) {
     ConversionJob& job = context.job;
-    job.errorShown = 0;
+    job.errorShown = false;
     PrepareProgressWindow(context.frontend);
     job.cfht = 0;
     job.first = 1;
@@ -194,7 +200,7 @@ int Decode(Context& context, int lineNumber) {
     float number = 0.0f;
 
     if (EqualsIgnoreCase(commandWord, "__PARAMS")) {
-        if (NextToken(1, job.commandText, token) != 0 || SplitKeyValue(token, key, number, value) != 0 ||
+        if (NextToken(1, job.commandText, token) != kTokenFound || SplitKeyValue(token, key, number, value) != 0 ||
             !EqualsIgnoreCase(key, "dd")) {
             return Fail(context, LineError(lineNumber, 0), "__PARAMS takes dd=DIRECTORY");
         }
@@ -220,7 +226,7 @@ int Decode(Context& context, int lineNumber) {
     bool haveFin = false;
     bool haveFout = false;
     for (int i = kFirstParameterToken; i < kTokenLimit; ++i) {
-        if (NextToken(i, job.commandText, token) != 0) break;
+        if (NextToken(i, job.commandText, token) != kTokenFound) break;
         if (SplitKeyValue(token, key, number, value) != 0) {
             return Fail(context, LineError(lineNumber, i), token + ": a parameter is keyword=value");
         }

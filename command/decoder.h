@@ -15,7 +15,9 @@ inline constexpr int kDecodeNothingToDo = 1947;  // comment or __PARAMS
 // Copies the n-th token (from 0) of `text` into `token`. Spaces and commas
 // separate tokens, ";" ends one and, between tokens, ends the scan; a token
 // that runs to the end of the text unterminated is never returned. Returns 0
-// when found, 1 when there is no such token (token emptied).
+// kTokenFound, or kNoSuchToken when there is none (token emptied).
+inline constexpr int kTokenFound = 0;
+inline constexpr int kNoSuchToken = 1;
 [[nodiscard]] int NextToken(int n, std::string_view text, std::string& token);
 
 // Splits "key=value" at its first "=". `number` is the value read as a decimal
@@ -28,6 +30,10 @@ inline constexpr int kDecodeNothingToDo = 1947;  // comment or __PARAMS
 // point, exponent) the way C's atof does, but never hexadecimal, "inf" or
 // "nan"; text without a number reads as 0.
 [[nodiscard]] float ReadDecimal(std::string_view text);
+
+// The shortest text that ReadDecimal reads back as the same float, for
+// commands that the program writes itself.
+[[nodiscard]] std::string CommandNumber(float value);
 
 // A float truncated toward zero, saturated at the ends of the int range.
 [[nodiscard]] int TruncateToInt(float value);

@@ -18,13 +18,12 @@ int Report(Context& context, int status, const std::string& file) {
 
 std::size_t ValueCount(const DumpFile& file) { return static_cast<std::size_t>(file.nbdim == 2 ? file.lx : file.lz); }
 
-// Pixel x of line y of every channel plane. FITS planes are read bottom up, as
-// the conversions read them, so a pixel is the same one in either ordering.
+// Pixel x of line y of every channel plane.
 int ReadChannelSpectrum(Context& context, const DumpFile& file, DumpPoint point, float* values) {
     std::vector<float> line(static_cast<std::size_t>(file.lx));
-    const int y = InputCodeAcceptsKind(4, file.kind) ? file.ly - point.second : point.second - 1;
     for (int c = 0; c < file.lz; ++c) {
-        const int status = ReadLine2DNoBlank(context.table, 0, c * file.ly + y, file.lx, line.data(), 0);
+        const int status = ReadLine2DNoBlank(context.table, 0, ChannelPlaneLine(file, c, point.second - 1), file.lx,
+                                             line.data(), 0);
         if (status != kOk) return status;
         values[c] = line[static_cast<std::size_t>(point.first - 1)];
     }
@@ -98,6 +97,10 @@ int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool
     file.comment = type.comment;
     if (const int status = OpenSlot(table, file, FileAccess::kReadOnly); status != kOk) return Report(context, status, name);
     return kOk;
+}
+
+int ChannelPlaneLine(const DumpFile& file, int channel, int y) {
+    return channel * file.ly + (IsFitsValueKind(file.kind) ? file.ly - 1 - y : y);
 }
 
 int ParseDumpCoordinate(const std::string& text, int limit) {

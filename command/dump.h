@@ -10,7 +10,8 @@
 // of a cube ordered by spectra, listed, and changed in place.
 namespace kvw {
 
-// The texts of the dialog shown for a cube ordered by channels.
+// The texts of the dialog shown for a cube ordered by channels, "ordred" as
+// the dialog has always read.
 inline constexpr const char* kDumpByChannelsTexts[] = {
     "ERROR  !", "The dump function is only available for 3D files ordered by spectra",
     "This file is ordred by channels !"};
@@ -40,6 +41,11 @@ struct DumpPoint {
 // With `channelCubes` (the command line) a cube ordered by channels is opened
 // too, and a spectrum is read from its channel planes; it cannot be saved.
 [[nodiscard]] int OpenDumpFile(Context& context, const std::string& name, DumpFile& file, bool channelCubes = false);
+
+// The library's line number of line y (0 at the top) of channel `channel` of
+// a cube by channels. FITS planes are read bottom up, as the
+// conversions read them, so that a pixel is the same one in either ordering.
+[[nodiscard]] int ChannelPlaneLine(const DumpFile& file, int channel, int y);
 
 // A coordinate as typed: a number from 1 to `limit`, anything else gives 1.
 [[nodiscard]] int ParseDumpCoordinate(const std::string& text, int limit);

@@ -26,16 +26,23 @@ namespace {
 
 // CFITSIO's status 207 (an illegal character in a header card, which a
 // comment can bring) leaves a complete file: creation counts as done.
-constexpr int kCreateAlreadyThere = 1207;
-
-// Output parameters of a cube or an image whose input carries none (a raw file
-// or a slice set).
-constexpr float kDefaultHalpha = 6562.78f;
-constexpr float kDefaultInterfringe = 8.28f;
+constexpr int kCreateIllegalHeaderCharacter = 1207;
 
 bool IsRawInputCode(int tin) { return IsRawCode(tin); }
 
-bool Is2DSliceInputCode(int tin) { return tin == 0 || tin == 1 || tin == 3 || IsRawCode(tin); }
+// Slices are images: a library format's code for images (by spectra, its 2-D
+// reading) or any raw code.
+bool Is2DSliceInputCode(int tin) {
+    switch (InputFamily(tin)) {
+        case FormatFamily::kNative:
+        case FormatFamily::kFits: return !InputByChannels(tin);
+        case FormatFamily::kOld:
+        case FormatFamily::kRaw: return true;
+        case FormatFamily::kZyn:
+        case FormatFamily::kNone: return false;
+    }
+    return false;
+}
 
 void Status(Context& context, std::string_view text) {
     context.frontend.SetProgressText(ProgressField::kStatus, text);
@@ -85,8 +92,8 @@ std::string UnusableCodes(const ConversionJob& job) {
 // job by channels on both sides has no routine, and is refused once the input
 // has told its ordering, before any output exists.
 bool IsZynLimitation(const ConversionJob& job) {
-    if (!IsZynCode(job.tin) && !IsZynCode(job.tout)) return false;
-    const bool inputByChannels = job.conversionKind == ConversionKind::kSlices3D || job.inputByChannels == 1;
+    if (InputFamily(job.tin) != FormatFamily::kZyn && OutputFamily(job.tout) != FormatFamily::kZyn) return false;
+    const bool inputByChannels = job.conversionKind == ConversionKind::kSlices3D || job.inputByChannels;
     const bool outputByChannels = job.conversionKind == ConversionKind::k3DSlices || kOutputByChannels[job.tout] == 1;
     return inputByChannels && outputByChannels;
 }
@@ -137,9 +144,9 @@ std::string RefusedOutput(const Context& context) {
     const ConversionJob& job = context.job;
     const int nbdim = job.conversionKind == ConversionKind::k2D2D ? 2 : 3;
     const std::vector<std::string> outputs =
-        SideParts(context, job.conversionKind == ConversionKind::k3DSlices, job.fout, job.tout == 1, nbdim);
+        SideParts(context, job.conversionKind == ConversionKind::k3DSlices, job.fout, OutputFamily(job.tout) == FormatFamily::kOld, nbdim);
     const std::vector<std::string> inputs =
-        SideParts(context, job.conversionKind == ConversionKind::kSlices3D, job.fin, job.tin == 1, nbdim);
+        SideParts(context, job.conversionKind == ConversionKind::kSlices3D, job.fin, InputFamily(job.tin) == FormatFamily::kOld, nbdim);
     for (const std::string& output : outputs) {
         if (IsNonRegularFile(output)) return "The output " + output + " exists and is not a regular file";
     }
@@ -219,18 +226,17 @@ int OpenInput(Context& context) {
                       static_cast<int>(job.conversionKind), type.nbdim);
         return CheckFailed(context, message, FoundType(job, type));
     }
-    if (job.tin <= 5 && !InputCodeAcceptsKind(job.tin, type.kind)) {
+    if (!IsRawInputCode(job.tin) && !InputCodeAcceptsKind(job.tin, type.kind)) {
         return CheckFailed(context, "Format of the input file doesn't match", FoundType(job, type));
     }
     // The user's word on a FITS cube's ordering wins over what detection found.
-    const bool forced = type.nbdim == 3 && InputCodeAcceptsKind(3, type.kind) && job.forcedFitsInputByChannels >= 0;
+    const bool forced = type.nbdim == 3 && IsFitsValueKind(type.kind) && job.forcedFitsInputByChannels >= 0;
     const int byChannels = forced ? job.forcedFitsInputByChannels : type.byChannels;
     if (!IsRawInputCode(job.tin)) {
         job.inputFileKind = type.kind;
         // A library input runs in the ordering found in the file, whatever tin
         // says; the routines branch on tin, so make it say that ordering.
-        if (job.tin == 0 || job.tin == 5) job.tin = byChannels != 0 ? 5 : 0;
-        if (job.tin == 3 || job.tin == 4) job.tin = byChannels != 0 ? 4 : 3;
+        job.tin = InputCodeInOrdering(job.tin, byChannels != 0);
     }
     if (const int status = CloseAllFiles(table); status != kOk) return LibraryFailed(context, status);
     Status(context, "Opening input file");
@@ -249,7 +255,7 @@ int OpenInput(Context& context) {
             return CheckFailed(context, shortFile);
         }
         job.commentText.clear();
-        job.inputByChannels = InputByChannels(job.tin) ? 1 : 0;
+        job.inputByChannels = InputByChannels(job.tin);
         job.inputLx = job.lx;
         job.inputLy = job.ly;
         job.inputLz = job.nc;
@@ -267,7 +273,7 @@ int OpenInput(Context& context) {
         SetFitsCubeOrdering(input, byChannels);
         job.inputLx = input.lx, job.inputLy = input.ly, job.inputLz = input.lz;
     }
-    job.inputByChannels = byChannels;
+    job.inputByChannels = byChannels != 0;
     return kOpenJobReady;
 }
 
@@ -284,7 +290,7 @@ int CreateOutput(Context& context) {
     if (t == 2 || IsRawCode(t)) {
         job.rawOutputHandle.Reset(CreateReadWrite(staged));
         if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate, job.fout);
-        job.outputByChannels = t == 2 ? 1 : kOutputByChannels[t];
+        job.outputByChannels = kOutputByChannels[t] == 1;
         return kOpenJobReady;
     }
     if (t == 22) job.tout = 0;
@@ -300,13 +306,12 @@ int CreateOutput(Context& context) {
             }
             [[fallthrough]];
         case ConversionKind::kSlices3D:
-            status = Assign3DFull(table, kOutputSlot, byChannels, job.inputLx, job.inputLy, job.inputLz, 1.0f, 1, 1,
-                                  1.0f, 793.0f, kDefaultHalpha, kDefaultHalpha, 0.0f, 0.0f, kDefaultHalpha,
-                                  kDefaultInterfringe, job.commentText, staged);
+            status = Assign3DFull(table, kOutputSlot, RawOutputCube(byChannels, job.inputLx, job.inputLy, job.inputLz),
+                                  job.commentText, staged);
             break;
         case ConversionKind::k2D2D:
-            status = rawInput ? Assign2DFull(table, kOutputSlot, job.inputLx, job.inputLy, 1, 0.0f, 1.0f, 1000, 1.0f,
-                                             1, 1, 1.0f, 1, job.commentText, staged)
+            status = rawInput ? Assign2DFull(table, kOutputSlot, RawOutputImage(job.inputLx, job.inputLy),
+                                             job.commentText, staged)
                               : Assign2DLike(table, kOutputSlot, kInputSlot, job.commentText, staged);
             break;
         case ConversionKind::k3DSlices:
@@ -316,8 +321,8 @@ int CreateOutput(Context& context) {
     table.Slot(kOutputSlot).swapped = IsSwappedNativeOutput(t) ? 1 : 0;
     int handle = 0;
     status = CreateFile(table, kOutputSlot, kOutputFileKind[t], handle);
-    if (status != kOk && status != kCreateAlreadyThere) return LibraryFailed(context, status, job.fout);
-    job.outputByChannels = byChannels;
+    if (status != kOk && status != kCreateIllegalHeaderCharacter) return LibraryFailed(context, status, job.fout);
+    job.outputByChannels = byChannels != 0;
     if (const int carried = CarryInputHeader(context); carried != kOk) return LibraryFailed(context, carried);
     return kOpenJobReady;
 }
@@ -343,7 +348,7 @@ int OpenJobFiles(Context& context) {
     if (!std::isfinite(job.a) || !std::isfinite(job.b)) return CheckFailed(context, "a and b must be finite numbers");
     const bool slicesIn = job.conversionKind == ConversionKind::kSlices3D;
     const bool slicesOut = job.conversionKind == ConversionKind::k3DSlices;
-    if (slicesIn && job.macroMode == 1) (void)SliceSetScan(context, job.fin);
+    if (slicesIn && job.macroMode) (void)SliceSetScan(context, job.fin);
 
     if (!slicesIn) {
         if (const int result = OpenInput(context); result != kOpenJobReady) return result;
@@ -364,7 +369,7 @@ int OpenJobFiles(Context& context) {
     if (slicesIn) {
         job.inputLx = job.lx;
         job.inputLy = job.ly;
-        job.inputLz = job.macroMode == 1 ? job.nc : context.slices.count;
+        job.inputLz = job.macroMode ? job.nc : context.slices.count;
         job.commentText.clear();
         if (std::string unusable = UnusableDimensions(job, job.inputLz); !unusable.empty()) {
             return CheckFailed(context, unusable);
@@ -372,12 +377,13 @@ int OpenJobFiles(Context& context) {
         if (std::string unusable = UnusableSlices(context); !unusable.empty()) return CheckFailed(context, unusable);
         // A cube's channel axis is rebuilt from its FITS slices' headers only
         // when they describe one that it can be.
-        const int outputKind = job.tout >= 0 && job.tout <= kMaxOutputCode ? kOutputFileKind[job.tout] : -1;
-        if (job.tin == 3 && outputKind >= 2 && outputKind <= 6 && !SliceChannelsEvenlySpaced(context)) {
+        const bool fitsToFits =
+            InputFamily(job.tin) == FormatFamily::kFits && OutputFamily(job.tout) == FormatFamily::kFits;
+        if (fitsToFits && !SliceChannelsEvenlySpaced(context)) {
             return CheckFailed(context, "The slices' channel coordinates are not evenly spaced");
         }
     }
-    if (slicesOut && job.macroMode == 1) (void)SliceSetScan(context, job.fout);
+    if (slicesOut && job.macroMode) (void)SliceSetScan(context, job.fout);
     if (std::string refused = RefusedOutput(context); !refused.empty()) {
         (void)CloseAllFiles(context.table);
         job.rawInputHandle.Reset();
@@ -393,12 +399,12 @@ int OpenJobFiles(Context& context) {
 
 EngineResult RunConversion(Context& context) {
     ConversionJob& job = context.job;
-    if (job.conversionKind == ConversionKind::kSlices3D) job.inputByChannels = 1;
-    if (job.conversionKind == ConversionKind::k3DSlices) job.outputByChannels = 1;
-    if (job.inputByChannels == 0) {
-        return job.outputByChannels == 0 ? ConvertSpectraToSpectra(context) : ConvertSpectraToChannels(context);
+    if (job.conversionKind == ConversionKind::kSlices3D) job.inputByChannels = true;
+    if (job.conversionKind == ConversionKind::k3DSlices) job.outputByChannels = true;
+    if (!job.inputByChannels) {
+        return !job.outputByChannels ? ConvertSpectraToSpectra(context) : ConvertSpectraToChannels(context);
     }
-    return job.outputByChannels == 0 ? ConvertChannelsToSpectra(context) : ConvertChannelsToChannels(context);
+    return !job.outputByChannels ? ConvertChannelsToSpectra(context) : ConvertChannelsToChannels(context);
 }
 
 ExecutionOutcome ExecuteDecodedJob(Context& context) {

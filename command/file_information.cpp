@@ -1,6 +1,8 @@
 #include "command/file_information.h"
 
 #include <cstdio>
+#include <span>
+#include <string>
 
 #include "filesys/data_access.h"
 #include "filesys/file_descriptor.h"
@@ -15,74 +17,63 @@ namespace {
 constexpr std::size_t kShownNameChars = 50;
 constexpr std::size_t kFitsCardBytes = 80;
 
-void Add(std::vector<FileParameter>& list, const char* name, int value) { list.push_back({name, true, static_cast<double>(value)}); }
-void Add(std::vector<FileParameter>& list, const char* name, float value) { list.push_back({name, false, static_cast<double>(value)}); }
+// A parameter that the information page lists: its name and the record's
+// member that holds it.
+template <typename Record>
+struct Listed {
+    constexpr Listed(const char* shown, int Record::*member) : name(shown), integer(member) {}
+    constexpr Listed(const char* shown, float Record::*member) : name(shown), real(member) {}
+    const char* name;
+    int Record::*integer = nullptr;
+    float Record::*real = nullptr;
+};
 
-int ReadImageParameters(DataFileTable& table, FileInformation& info) {
-    ImageParameters p;
-    std::string comment;
-    std::string name = info.name;
-    const int status = Get2DParameters(table, info.type.kind, p, comment, name);
-    if (status != kOk) return status;
-    auto& list = info.parameters;
-    switch (info.type.kind) {
-        case 0:
-            Add(list, "scale", p.scale);
-            Add(list, "ix0", p.ix0);
-            Add(list, "iy0", p.iy0);
-            Add(list, "zoom", p.zoom);
-            Add(list, "modevis", p.modevis);
-            Add(list, "thrhld", p.thrhld);
-            Add(list, "step", p.step);
-            Add(list, "nbiso", p.nbiso);
-            Add(list, "pal", p.pal);
-            break;
-        case 1:
-            Add(list, "thrhld", p.thrhld);
-            Add(list, "step", p.step);
-            Add(list, "pal", p.pal);
-            Add(list, "modevis", p.modevis);
-            Add(list, "zoom", p.zoom);
-            Add(list, "ix0", p.ix0);
-            Add(list, "iy0", p.iy0);
-            break;
-        default:
-            break;  // FITS stores only what identification already shows
-    }
-    return kOk;
+using Image = ImageParameters;
+using Cube = CubeParameters;
+
+// What each format stores, in the order of its file; FITS stores only what
+// identification already shows.
+constexpr Listed<Image> kNativeImage[] = {{"scale", &Image::scale}, {"ix0", &Image::ix0},
+                                          {"iy0", &Image::iy0},     {"zoom", &Image::zoom},
+                                          {"modevis", &Image::modevis}, {"thrhld", &Image::thrhld},
+                                          {"step", &Image::step},   {"nbiso", &Image::nbiso},
+                                          {"pal", &Image::pal}};
+constexpr Listed<Image> kOldImage[] = {{"thrhld", &Image::thrhld}, {"step", &Image::step}, {"pal", &Image::pal},
+                                       {"modevis", &Image::modevis}, {"zoom", &Image::zoom}, {"ix0", &Image::ix0},
+                                       {"iy0", &Image::iy0}};
+constexpr Listed<Cube> kNativeCube[] = {{"scale", &Cube::scale}, {"ix0", &Cube::ix0},   {"iy0", &Cube::iy0},
+                                        {"zoom", &Cube::zoom},   {"xl1", &Cube::xl1},   {"xil", &Cube::xil},
+                                        {"vr0", &Cube::vr0},     {"corrv", &Cube::corrv}, {"p0", &Cube::p0},
+                                        {"xlp0", &Cube::xlp0},   {"xl0", &Cube::xl0},   {"vr1", &Cube::vr1}};
+constexpr Listed<Cube> kOldCube[] = {{"xl1", &Cube::xl1}, {"corrv", &Cube::corrv}};
+constexpr Listed<Cube> kZynCube[] = {{"xl1", &Cube::xl1}};
+
+std::span<const Listed<Image>> ListedOf(int kind, const Image*) {
+    if (IsKind(kind, FileKind::kNative)) return kNativeImage;
+    if (IsKind(kind, FileKind::kOldInt16)) return kOldImage;
+    return {};
 }
 
-int ReadCubeParameters(DataFileTable& table, FileInformation& info) {
-    CubeParameters p;
+std::span<const Listed<Cube>> ListedOf(int kind, const Cube*) {
+    if (IsKind(kind, FileKind::kNative)) return kNativeCube;
+    if (IsKind(kind, FileKind::kOldInt16)) return kOldCube;
+    if (IsKind(kind, FileKind::kZynOld)) return kZynCube;
+    return {};
+}
+
+// Queries the file's parameters as the record's kind of file and lists those
+// its format stores.
+template <typename Record, typename Query>
+int ListParameters(DataFileTable& table, FileInformation& info, Query query) {
+    Record p;
     std::string comment;
     std::string name = info.name;
-    const int status = Get3DParameters(table, info.type.kind, p, comment, name);
+    const int status = query(table, info.type.kind, p, comment, name);
     if (status != kOk) return status;
-    auto& list = info.parameters;
-    switch (info.type.kind) {
-        case 0:
-            Add(list, "scale", p.scale);
-            Add(list, "ix0", p.ix0);
-            Add(list, "iy0", p.iy0);
-            Add(list, "zoom", p.zoom);
-            Add(list, "xl1", p.xl1);
-            Add(list, "xil", p.xil);
-            Add(list, "vr0", p.vr0);
-            Add(list, "corrv", p.corrv);
-            Add(list, "p0", p.p0);
-            Add(list, "xlp0", p.xlp0);
-            Add(list, "xl0", p.xl0);
-            Add(list, "vr1", p.vr1);
-            break;
-        case 1:
-            Add(list, "xl1", p.xl1);
-            Add(list, "corrv", p.corrv);
-            break;
-        case 11:
-            Add(list, "xl1", p.xl1);
-            break;
-        default:
-            break;
+    for (const Listed<Record>& listed : ListedOf(info.type.kind, &p)) {
+        const bool integer = listed.integer != nullptr;
+        const double value = integer ? static_cast<double>(p.*listed.integer) : static_cast<double>(p.*listed.real);
+        info.parameters.push_back({listed.name, integer, value});
     }
     return kOk;
 }
@@ -100,7 +91,7 @@ int ReadNativeExtras(DataFileTable& table, FileInformation& info) {
     const FileSlot& s = table.Slot(kDetectionSlot);
     if (status == kOk) {
         info.identification.assign(s.id.begin(), s.id.end());
-        if (t.nbdim == 3) Add(info.parameters, "xik", s.xik);
+        if (t.nbdim == 3) info.parameters.push_back({"xik", false, static_cast<double>(s.xik)});
     }
     const int closed = CloseFile(table, kDetectionSlot, false);
     return status != kOk ? status : closed;
@@ -119,7 +110,7 @@ std::string OrderingEvidenceText(OrderingEvidence evidence) {
 }
 
 std::string TypeName(int kind, int swapped) {
-    if (kind == 0 && swapped == 1) return "KORVAw Unix (swapped)";
+    if (IsKind(kind, FileKind::kNative) && swapped == 1) return "KORVAw Unix (swapped)";
     return std::string(FileKindName(kind));
 }
 
@@ -145,8 +136,9 @@ int InspectFile(DataFileTable& table, const std::string& name, FileInformation& 
     }
     info.dimensionsText = text;
 
-    info.status = t.nbdim == 3 ? ReadCubeParameters(table, info) : ReadImageParameters(table, info);
-    if (info.status == kOk && t.kind == 0) info.status = ReadNativeExtras(table, info);
+    info.status = t.nbdim == 3 ? ListParameters<Cube>(table, info, Get3DParameters)
+                                : ListParameters<Image>(table, info, Get2DParameters);
+    if (info.status == kOk && IsKind(t.kind, FileKind::kNative)) info.status = ReadNativeExtras(table, info);
     return info.status;
 }
 

@@ -36,7 +36,7 @@ enum class Assembly { kComplete, kEndOfFile, kErrorShown };
 Assembly AssembleCommand(std::FILE* file, const ConversionJob& job, std::string& command) {
     command.clear();
     while (true) {
-        if (job.errorShown == 1) return Assembly::kErrorShown;
+        if (job.errorShown) return Assembly::kErrorShown;
         const int c = std::fgetc(file);
         if (c == EOF) return Assembly::kEndOfFile;
         if (c == '\r' || c == '\n') continue;
@@ -98,9 +98,9 @@ private:
 
 }  // namespace
 
-MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std::string& logPath) {
+MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std::string& logPath, MacroShard shard) {
     ConversionJob& job = context.job;
-    job.macroMode = 1;
+    job.macroMode = true;
     job.macroFileName = macroPath;
     RememberDirectory(context, macroPath);
     job.macroPath = macroPath;
@@ -117,7 +117,8 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
               FullPath(macroPath));
     context.frontend.ShowMacroLogWindow();
 
-    job.errorShown = 0;
+    job.errorShown = false;
+    int conversions = 0;
     for (int n = 1;; ++n) {
         std::string command;
         const Assembly assembled = AssembleCommand(macro.get(), job, command);
@@ -139,13 +140,50 @@ MacroEnd RunMacroFile(Context& context, const std::string& macroPath, const std:
         job.decodeResult = decoded;
         if (decoded == kDecodeNothingToDo) continue;
         if (decoded != kDecodeReady) context.frontend.RequestQuit();
+        if (decoded == kDecodeReady && conversions++ % shard.count != shard.index) {
+            log.Append(Numbered("\n<=Macro %d : left to another part of the run", n));
+            continue;
+        }
         (void)ExecuteDecodedJob(context);
         if (job.stopRequested == 1) break;
-        log.Append(Numbered(job.errorShown == 1 ? "\n<=Macro %d : NOT executed ! Error..." : "\n<=Macro %d : executed", n));
+        log.Append(Numbered(job.errorShown ? "\n<=Macro %d : NOT executed ! Error..." : "\n<=Macro %d : executed", n));
     }
     macro.reset();
     log.Append(kAbortedRecord);
     return MacroEnd::kStopped;
+}
+
+std::string StandaloneCommand(const ConversionJob& job, const std::string& directory) {
+    std::string base = job.defaultDirectory;
+    if (!directory.empty() && (base.empty() || base.front() != '/')) base = base.empty() ? directory : directory + "/" + base;
+    auto name = [&](const std::string& file) {
+        return base.empty() || (job.defaultDirectory.empty() && file.front() == '/') ? file : base + "/" + file;
+    };
+    return "DIZODIRU " + job.kindWord + " tin=" + std::to_string(job.tin) + " tout=" + std::to_string(job.tout) +
+           " lx=" + std::to_string(job.lx) + " ly=" + std::to_string(job.ly) + " nc=" + std::to_string(job.nc) +
+           " first=" + std::to_string(job.first) + " cfht=" + std::to_string(job.cfht) + " a=" + CommandNumber(job.a) +
+           " b=" + CommandNumber(job.b) + " fin=" + name(job.fin) + " fout=" + name(job.fout) + " ;";
+}
+
+int DecodeMacroCommands(Context& context, const std::string& macroPath, std::vector<std::string>& commands) {
+    ConversionJob& job = context.job;
+    commands.clear();
+    FileHandle macro(std::fopen(macroPath.c_str(), "rb"));
+    if (!macro) {
+        ReportLibraryError(context, kMacroCannotOpen, macroPath);
+        return kMacroCannotOpen;
+    }
+    const std::string directory = std::filesystem::path(FullPath(macroPath)).parent_path().string();
+    job.errorShown = false;
+    std::string command;
+    for (int n = 1; AssembleCommand(macro.get(), job, command) == Assembly::kComplete; ++n) {
+        job.commandText = command;
+        const int decoded = Decode(context, n);
+        if (decoded == kDecodeNothingToDo) continue;
+        if (decoded != kDecodeReady) return decoded;
+        commands.push_back(StandaloneCommand(job, directory));
+    }
+    return kOk;
 }
 
 }  // namespace kvw

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "filesys/file_descriptor.h"
+#include "filesys/file_names.h"
 #include "filesys/file_io.h"
 #include "filesys/input_file.h"
 
@@ -56,19 +57,11 @@ std::optional<int> ReadCurchan(int fd) {
 
 PathParts SplitPath(std::string_view path) {
     PathParts parts;
-    const std::size_t lastSlash = path.rfind('/');
-    std::size_t nameStart = 0;
-    if (lastSlash == 0) {
-        // A file of the root directory keeps "/" as its directory; an empty one
-        // would send it to the current directory instead.
-        // assign(1, '/') rather than = "/": GCC 12 at -O2 reports a false
-        // -Wrestrict overlap inside libstdc++ for the literal's copy.
-        parts.directory.assign(1, '/');
-        nameStart = 1;
-    } else if (lastSlash != std::string_view::npos) {
-        parts.directory = path.substr(0, lastSlash);
-        nameStart = lastSlash + 1;
-    }
+    const PathSplit split = SplitAtLastSlash(path);
+    // assign() rather than =: GCC 12 at -O2 reports a false -Wrestrict overlap
+    // inside libstdc++ for a one-character copy.
+    parts.directory.assign(split.directory.begin(), split.directory.end());
+    const std::size_t nameStart = split.nameStart;
     std::size_t nameEnd = path.size();
     const std::size_t lastDot = path.rfind('.');
     if (lastDot != std::string_view::npos && lastDot != 0 && lastDot >= nameStart) {

@@ -12,7 +12,7 @@ void ReportLibraryError(Context& context, int status) { ReportLibraryError(conte
 void ReportLibraryError(Context& context, int status, std::string_view file) {
     if (status == kOk) return;
     const int systemError = errno;  // before showing anything can change it
-    context.job.errorShown = 1;
+    context.job.errorShown = true;
     context.frontend.ShowLibraryError(ErrorMessage(status));
     if (const std::string detail = StatusContext(status, file, systemError); !detail.empty()) {
         context.frontend.ShowMessageContext(detail);
@@ -26,12 +26,12 @@ void ReportCommandError(Context& context, std::string_view message, std::string_
 
 void ReportCommandError(Context& context, std::string_view message) {
     context.job.messageText = message;
-    context.job.errorShown = 1;
+    context.job.errorShown = true;
     context.frontend.ShowCommandError(message);
 }
 
 void ReportSliceError(Context& context, std::string_view message) {
-    context.job.errorShown = 1;
+    context.job.errorShown = true;
     context.frontend.ShowSliceError(message);
 }
 

@@ -23,30 +23,28 @@ namespace {
 constexpr float kRunMinStart = 3.1e38f;
 constexpr float kRunMaxStart = -3.1e38f;
 
-int SliceOutputKind(int tout) {
-    switch (tout) {
-        case 0: case 22: return 0;
-        case 1: return 1;
-        case 3: return 2;
-        case 14: return 3;
-        case 16: return 4;
-        case 18: return 5;
-        case 20: return 6;
-        default: return -1;
-    }
+bool ByChannels(FormatCode code) { return code >= 0 && code < kFormatCodeCount && kOutputByChannels[code] == 1; }
+
+// The library kind of a slice's file, or -1 for a raw slice.
+int SliceOutputKind(FormatCode tout) {
+    if (!IsLibraryCode(tout) || ByChannels(tout)) return -1;
+    return kOutputFileKind[tout];
 }
 
 }  // namespace
 
-bool IsLibraryImageCode(int code) {
-    return code == 0 || code == 1 || code == 3 || code == 14 || code == 16 || code == 18 || code == 20;
+bool IsLibraryCode(FormatCode code) {
+    const FormatFamily family = OutputFamily(code);
+    return family == FormatFamily::kNative || family == FormatFamily::kOld || family == FormatFamily::kFits;
 }
-bool IsFitsImageOutputCode(int code) { return code == 3 || code == 14 || code == 16 || code == 18 || code == 20; }
-bool IsFitsCubeByChannelsOutputCode(int code) {
-    return code == 4 || code == 15 || code == 17 || code == 19 || code == 21;
+// Swapped native outputs are plain native ones by the time a routine runs.
+bool IsLibraryImageCode(FormatCode code) {
+    return IsLibraryCode(code) && !ByChannels(code) && !IsSwappedNativeOutput(code);
 }
-bool IsRawInt16Code(int code) { return code == 6 || code == 8 || code == 10 || code == 12; }
-bool IsRawFloatCode(int code) { return code == 7 || code == 9 || code == 11 || code == 13; }
+bool IsFitsImageOutputCode(FormatCode code) { return OutputFamily(code) == FormatFamily::kFits && !ByChannels(code); }
+bool IsFitsCubeByChannelsOutputCode(FormatCode code) {
+    return OutputFamily(code) == FormatFamily::kFits && ByChannels(code);
+}
 
 ConversionFrame::ConversionFrame(Context& context) : context_(context) {
     ResetMinMax();
@@ -239,7 +237,7 @@ int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
         }
         // Slices of code 22 are swapped native files like any code-22 output,
         // whatever an earlier command left in the slot.
-        table().Slot(kOutputSlot).swapped = job.tout == 22 ? 1 : 0;
+        table().Slot(kOutputSlot).swapped = IsSwappedNativeOutput(job.tout) ? 1 : 0;
         int handle = 0;
         if (const int status = CreateFile(table(), kOutputSlot, kind, handle); status != kOk) return status;
         return CarryInputHeader(context_, channel);

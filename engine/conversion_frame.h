@@ -11,6 +11,7 @@
 #include "engine/engine_result.h"
 #include "engine/raw_stream.h"
 #include "filesys/file_descriptor.h"
+#include "filesys/format_catalogue.h"
 
 // What the five conversion routines share: set-up, progress, abort, value
 // normalisation, raw transfers, DATAMIN/DATAMAX, slice files and the endings.
@@ -18,12 +19,13 @@
 // Abort, which all pass through the common end.
 namespace kvw {
 
-// Code sets the routines branch on.
-[[nodiscard]] bool IsLibraryImageCode(int code);   // 0, 1, 3, 14, 16, 18, 20
-[[nodiscard]] bool IsFitsImageOutputCode(int code);  // 3, 14, 16, 18, 20
-[[nodiscard]] bool IsFitsCubeByChannelsOutputCode(int code);  // 4, 15, 17, 19, 21
-[[nodiscard]] bool IsRawInt16Code(int code);       // 6, 8, 10, 12
-[[nodiscard]] bool IsRawFloatCode(int code);       // 7, 9, 11, 13
+// What the routines ask of a code. Library codes (native, old, FITS) go
+// through a slot of the data file table, the others (raw, Zyn) through the
+// job's own handles.
+[[nodiscard]] bool IsLibraryCode(FormatCode code);
+[[nodiscard]] bool IsLibraryImageCode(FormatCode code);  // by spectra, or an image
+[[nodiscard]] bool IsFitsImageOutputCode(FormatCode code);
+[[nodiscard]] bool IsFitsCubeByChannelsOutputCode(FormatCode code);
 
 class ConversionFrame {
 public:

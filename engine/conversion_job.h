@@ -42,13 +42,13 @@ struct ConversionJob {
     std::string defaultDirectory;
 
     // Run state.
-    int macroMode = 0;
+    bool macroMode = false;
     int stopRequested = 0;
-    int errorShown = 0;
+    bool errorShown = false;
     std::string messageText;
     std::string commentText;
-    int inputByChannels = 0;
-    int outputByChannels = 0;
+    bool inputByChannels = false;
+    bool outputByChannels = false;
     int inputFileKind = 0;
     int inputLx = 0;
     int inputLy = 0;

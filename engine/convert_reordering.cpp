@@ -24,16 +24,6 @@ void ChannelRoutineDimensions(const Context& context, int& lx, int& ly, int& lz)
 
 namespace {
 
-bool IsLibrarySortInputCode(int code) {
-    return code == 0 || code == 1 || code == 3 || code == 4 || code == 5 || code == 15 || code == 17 || code == 19 ||
-           code == 21 || code == 22 || code == 23;
-}
-
-bool IsLibraryChannelCubeOutputCode(int code) {
-    return code == 0 || code == 4 || code == 5 || code == 15 || code == 17 || code == 19 || code == 21 || code == 22 ||
-           code == 23;
-}
-
 std::size_t Size(int n) { return static_cast<std::size_t>(std::max(n, 0)); }
 
 // Rows of spectra held at once by the reordering passes through a file. 32 MiB
@@ -96,7 +86,7 @@ private:
         if (!SeekIfNeeded(fd, kZynHeaderBytes)) return kRewindCannotSeek;
         ZynProgressAdapter progress(frame_);
         const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
-        const int status = job_.inputFileKind == static_cast<int>(FileKind::kZynOld)
+        const int status = IsKind(job_.inputFileKind, FileKind::kZynOld)
                                ? DecodeZynOld(fd, store.Fd(), count, progress)
                                : DecodeZynNew(fd, store.Fd(), count, progress);
         if (frame_.StopRequested()) return ConversionFrame::kStopped;
@@ -215,9 +205,9 @@ private:
     DataFileTable& table_;
     int lx_ = 0, ly_ = 0, lz_ = 0;
     const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
-    const bool zynIn_ = job_.tin == 2;
+    const bool zynIn_ = InputFamily(job_.tin) == FormatFamily::kZyn;
     const std::size_t elementBytes_ = zynIn_ ? 2 : 4;
-    const bool libraryIn_ = IsLibrarySortInputCode(job_.tin);
+    const bool libraryIn_ = IsLibraryCode(job_.tin);
     const bool reversedIn_ = ReadsLinesReversed(job_);
     const bool libraryOut_ = IsLibraryImageCode(job_.tout);
     // FITS outputs get their true extremes, which this routine never wrote.
@@ -374,9 +364,9 @@ private:
     const int ly_ = job_.inputLy;
     const int lz_ = job_.inputLz;
     const bool slicesOut_ = job_.conversionKind == ConversionKind::k3DSlices;
-    const bool zynOut_ = job_.tout == 2;
+    const bool zynOut_ = OutputFamily(job_.tout) == FormatFamily::kZyn;
     const bool libraryIn_ = IsLibraryImageCode(job_.tin);
-    const bool libraryOut_ = IsLibraryChannelCubeOutputCode(job_.tout);
+    const bool libraryOut_ = IsLibraryCode(job_.tout);
     const bool reversedOut_ = WritesLinesReversed(job_);
     // Every FITS cube gets its true extremes, not only FITS -32 ones: left at
     // 0.0 they would claim an empty range.

@@ -10,14 +10,6 @@
 #include "filesys/status_codes.h"
 
 namespace kvw {
-namespace {
-
-bool IsLibraryCubeByChannelsCode(int code) {
-    return code == 0 || code == 1 || code == 3 || code == 4 || code == 5 || code == 15 || code == 17 || code == 19 ||
-           code == 21;
-}
-
-}  // namespace
 
 // Dimensions of the routines that read by channels: a macro run trusts the
 // command for raw inputs and slice sets, and the library for library inputs.
@@ -26,7 +18,7 @@ void ChannelRoutineDimensions(const Context& context, int& lx, int& ly, int& lz)
     lx = job.inputLx;
     ly = job.inputLy;
     lz = job.inputLz;
-    if (job.macroMode != 1) return;
+    if (!job.macroMode) return;
     if (IsRawCode(job.tin)) lx = job.lx, ly = job.ly, lz = job.nc;
     if (job.tin < 5) {
         const FileSlot& input = context.table.Slot(kInputSlot);
@@ -152,8 +144,8 @@ private:
     int lx_ = 0, ly_ = 0, lz_ = 0;
     const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
     const bool slicesOut_ = job_.conversionKind == ConversionKind::k3DSlices;
-    const bool libraryIn_ = IsLibraryCubeByChannelsCode(job_.tin);
-    const bool libraryCubeOut_ = IsLibraryCubeByChannelsCode(job_.tout);
+    const bool libraryIn_ = IsLibraryCode(job_.tin);
+    const bool libraryCubeOut_ = IsLibraryCode(job_.tout);
     // Every FITS cube gets its true extremes: left at 0.0 they would claim an
     // empty range.
     const bool fitsCubeOut_ = !slicesOut_ && IsFitsCubeByChannelsOutputCode(job_.tout);
@@ -165,7 +157,9 @@ EngineResult ConvertChannelsToChannels(Context& context) {
     ConversionFrame frame(context);
     // Zyn files pair only with cubes ordered by spectra; the command layer
     // refuses such a job before it gets here.
-    if (IsZynCode(context.job.tin) || IsZynCode(context.job.tout)) return frame.Fail(kOpenWrongType);
+    if (InputFamily(context.job.tin) == FormatFamily::kZyn || OutputFamily(context.job.tout) == FormatFamily::kZyn) {
+        return frame.Fail(kOpenWrongType);
+    }
     try {
         ChannelsToChannels routine(context, frame);
         return routine.Run();

@@ -27,8 +27,8 @@ std::array<Axis, 3> FitsOrder(bool byChannels) {
 
 bool SlicesIn(const ConversionJob& job) { return job.conversionKind == ConversionKind::kSlices3D; }
 bool SlicesOut(const ConversionJob& job) { return job.conversionKind == ConversionKind::k3DSlices; }
-bool InputByChannelsOf(const ConversionJob& job) { return SlicesIn(job) || job.inputByChannels != 0; }
-bool OutputByChannelsOf(const ConversionJob& job) { return SlicesOut(job) || job.outputByChannels != 0; }
+bool InputByChannelsOf(const ConversionJob& job) { return SlicesIn(job) || job.inputByChannels; }
+bool OutputByChannelsOf(const ConversionJob& job) { return SlicesOut(job) || job.outputByChannels; }
 
 bool IsFitsKindOf(const FileSlot& slot) { return slot.fits != nullptr && slot.kind >= 2 && slot.kind <= 6; }
 

@@ -7,6 +7,11 @@ namespace kvw {
 
 struct ConversionJob;
 
+// The two lines of the Zyn limitation message. "tranlation" is kept as
+// users' scripts and earlier versions have always shown it.
+inline constexpr const char* kZynLimitationTexts[] = {"Error due to tranlation limitations",
+                                                     "You must execute two successive translations"};
+
 // The progress window's text fields.
 enum class ProgressField {
     kInputFile,       // kept, never visible
@@ -53,6 +58,7 @@ public:
     virtual void ShowLibraryError(std::string_view message) = 0;
     virtual void ShowCommandError(std::string_view message) = 0;
     virtual void ShowSliceError(std::string_view message) = 0;
+    // Shows kZynLimitationTexts and an explanation.
     virtual void ShowZynLimitation() = 0;
     // One more line about the message just shown: the file and the system's
     // reason, the valid values of a keyword, the type found. The dialogs keep

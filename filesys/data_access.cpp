@@ -17,11 +17,45 @@
 namespace kvw {
 namespace {
 
-constexpr float kHalphaAngstrom = std::bit_cast<float>(std::uint32_t{0x45CD163Du});   // 6562.78
-constexpr float kAssignInterfringe = std::bit_cast<float>(std::uint32_t{0x41038D50u});  // 8.222
 
-bool IsFitsKind(int kind) { return kind >= 2 && kind <= 10; }
-bool IsNativeOrOldKind(int kind) { return kind == 0 || kind == 1; }
+
+// The fields a record shares with a slot, each named once for both
+// directions: `visit(slot's field, record's field)`. Images and cubes share
+// their dimensions and display window.
+template <typename Slot, typename Record, typename Visit>
+void ForEachWindowField(Slot& s, Record& p, Visit visit) {
+    visit(s.lx, p.lx);
+    visit(s.ly, p.ly);
+    visit(s.scale, p.scale);
+    visit(s.ix0, p.ix0);
+    visit(s.iy0, p.iy0);
+    visit(s.zoom, p.zoom);
+}
+
+template <typename Slot, typename Record, typename Visit>
+void ForEachImageField(Slot& s, Record& p, Visit visit) {
+    ForEachWindowField(s, p, visit);
+    visit(s.modevis, p.modevis);
+    visit(s.thrhld, p.thrhld);
+    visit(s.step, p.step);
+    visit(s.nbiso, p.nbiso);
+    visit(s.pal, p.pal);
+}
+
+// vr1 is the slot's own when a cube is declared.
+template <typename Slot, typename Record, typename Visit>
+void ForEachCubeField(Slot& s, Record& p, Visit visit) {
+    ForEachWindowField(s, p, visit);
+    visit(s.byChannels, p.byChannels);
+    visit(s.lz, p.lz);
+    visit(s.p0, p.p0);
+    visit(s.xlp0, p.xlp0);
+    visit(s.xl0, p.xl0);
+    visit(s.vr0, p.vr0);
+    visit(s.corrv, p.corrv);
+    visit(s.xl1, p.xl1);
+    visit(s.xil, p.xil);
+}
 
 void SetBuffers(FileSlot& slot, const std::string& comment, const std::string& name) {
     slot.comment = comment;
@@ -116,6 +150,10 @@ Position SpectrumPosition(const FileSlot& slot, int x, int y) {
     return {(std::int64_t{y} * slot.lx + x) * slot.lz, FitsSpectrumFirstElement(slot, x, y)};
 }
 
+// `values` values further into the same line or spectrum, which run the same
+// way in every format.
+Position Skipped(Position at, int values) { return {at.valueIndex + values, at.fitsFirstElement + values}; }
+
 // Coordinates outside the cube read or write its nearest edge pixel.
 void ClampToCube(const FileSlot& slot, int& x, int& y) {
     x = std::clamp(x, 0, std::max(slot.lx - 1, 0));
@@ -136,62 +174,47 @@ int ReadSpectrum(DataFileTable& table, int slotNumber, int x, int y, int count, 
 }  // namespace
 
 int Assign2D(DataFileTable& table, int slotNumber, int lx, int ly, const std::string& comment, const std::string& name) {
-    return Assign2DFull(table, slotNumber, lx, ly, 0, 0.0f, 1.0f, 1000, 1.0f, 1, 1, 1.0f, 1, comment, name);
+    return Assign2DFull(table, slotNumber, AssignedImage(lx, ly), comment, name);
 }
 
-int Assign2DFull(DataFileTable& table, int slotNumber, int lx, int ly, int modevis, float thrhld, float step, int nbiso,
-                 float scale, int ix0, int iy0, float zoom, int pal, const std::string& comment,
+int Assign2DFull(DataFileTable& table, int slotNumber, const ImageParameters& p, const std::string& comment,
                  const std::string& name) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kAssign2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     s.nbdim = 2;
-    s.lx = lx;
-    s.ly = ly;
     s.lz = 1;
-    s.modevis = modevis;
-    s.thrhld = thrhld;
-    s.step = step;
-    s.nbiso = nbiso;
-    s.scale = scale;
-    s.ix0 = ix0;
-    s.iy0 = iy0;
-    s.zoom = zoom;
-    s.pal = pal;
+    ForEachImageField(s, p, [](auto& slotField, const auto& given) { slotField = given; });
     SetBuffers(s, comment, MakeFileName(name));
     return kOk;
 }
 
 int Assign3D(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, const std::string& comment,
              const std::string& name) {
-    return Assign3DFull(table, slotNumber, byChannels, lx, ly, lz, 1.0f, 1, 1, 1.0f, 793.0f, kHalphaAngstrom,
-                        kHalphaAngstrom, 0.0f, 0.0f, 6600.0f, kAssignInterfringe, comment, name);
+    return Assign3DFull(table, slotNumber, AssignedCube(byChannels, lx, ly, lz), comment, name);
 }
 
-int Assign3DFull(DataFileTable& table, int slotNumber, int byChannels, int lx, int ly, int lz, float scale, int ix0,
-                 int iy0, float zoom, float p0, float xlp0, float xl0, float vr0, float corrv, float xl1, float xil,
-                 const std::string& comment, const std::string& name) {
+int Assign3DFull(DataFileTable& table, int slotNumber, const CubeParameters& p, const std::string& comment,
+                 const std::string& name) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kAssign3DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     s.nbdim = 3;
-    s.byChannels = byChannels;
-    s.lx = lx;
-    s.ly = ly;
-    s.lz = lz;
-    s.scale = scale;
-    s.ix0 = ix0;
-    s.iy0 = iy0;
-    s.zoom = zoom;
-    s.p0 = p0;
-    s.xlp0 = xlp0;
-    s.xl0 = xl0;
-    s.vr0 = vr0;
-    s.corrv = corrv;
-    s.xl1 = xl1;
-    s.xil = xil;
+    ForEachCubeField(s, p, [](auto& slotField, const auto& given) { slotField = given; });
     SetBuffers(s, comment, MakeFileName(name));
     return kOk;
+}
+
+void ReadBackParameters(const FileSlot& s, ImageParameters& p) {
+    ForEachImageField(s, p, [](const auto& slotField, auto& read) { read = slotField; });
+    p.kindFound = s.kind;
+}
+
+void ReadBackParameters(const FileSlot& s, CubeParameters& p) {
+    ForEachCubeField(s, p, [](const auto& slotField, auto& read) { read = slotField; });
+    p.vr1 = s.vr1;
+    p.kindFound = s.kind;
+    p.orderingEvidence = s.orderingEvidence;
 }
 
 int ModifyParameters(DataFileTable& table, int fromSlot, int toSlot) {
@@ -253,10 +276,10 @@ int ReadParameters(DataFileTable& table, int slotNumber) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kReadParamsBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
-    if (s.kind == 0) return ReadNativeParameters(table, slotNumber);
-    if (s.kind == 1) return ReadOldParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kNative)) return ReadNativeParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kOldInt16)) return ReadOldParameters(table, slotNumber);
     if (IsFitsKind(s.kind)) return FitsReadHeader(s);
-    if (s.kind == 11 || s.kind == 12) return ReadZynHeader(table, slotNumber);
+    if (IsReadableZynKind(s.kind)) return ReadZynHeader(table, slotNumber);
     return kOpenWrongType;
 }
 
@@ -264,8 +287,8 @@ int WriteParameters(DataFileTable& table, int slotNumber) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWriteParamsBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
-    if (s.kind == 0) return WriteNativeParameters(table, slotNumber);
-    if (s.kind == 1) return WriteOldParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kNative)) return WriteNativeParameters(table, slotNumber);
+    if (IsKind(s.kind, FileKind::kOldInt16)) return WriteOldParameters(table, slotNumber);
     return FitsWriteHeader(s);  // refuses any kind that is not a FITS one with 181
 }
 
@@ -282,7 +305,7 @@ int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, i
     const int assignedLy = s.ly;
     const int assignedLz = s.lz;
 
-    if (IsNativeOrOldKind(kind) || kind == 11 || kind == 12) {
+    if (IsNativeOrOldKind(kind) || IsReadableZynKind(kind)) {
         s.file = OpenExistingFile(s.fileName, access);
         if (!s.file.IsOpen()) return kOpenCannotOpen;
         const int fd = s.file.Get();
@@ -298,7 +321,9 @@ int OpenFile(DataFileTable& table, int slotNumber, int kind, int& lx, int& ly, i
     }
 
     if (const int status = ReadParameters(table, slotNumber); status != kOk) return status;
-    const bool accepted = kind == s.kind || (kind == 2 && s.kind >= 2 && s.kind <= 6);
+    // Opening as FITS -32 opens any FITS whose values the program converts.
+    const bool accepted =
+        kind == s.kind || (IsKind(kind, FileKind::kFitsFloat32) && IsFitsValueKind(s.kind));
     if (!accepted) return kOpenWrongType;
     comment = s.comment;
     const bool disagree = assignedLx != s.lx || assignedLy != s.ly || assignedLz != s.lz;
@@ -312,7 +337,7 @@ int CreateFile(DataFileTable& table, int slotNumber, int kind, int& handle) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kCreateBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
-    if (s.nbdim == 3 && s.byChannels != 0 && kind == 1) return kCreateOldByChannels;
+    if (s.nbdim == 3 && s.byChannels != 0 && IsKind(kind, FileKind::kOldInt16)) return kCreateOldByChannels;
     s.kind = kind;
     if (DeleteDataFile(s.fileName) != kOk) return kCreateCannotDelete;
     if (!IsNativeOrOldKind(kind)) {
@@ -364,14 +389,14 @@ int CloseAllFiles(DataFileTable& table) {
     return kOk;
 }
 
-int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int ReadLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kMapToBlank);
 }
 
-int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
@@ -383,7 +408,7 @@ std::int64_t LineStartValue(const FileSlot& slot, int line) {
     return IsFitsKind(slot.kind) ? at.fitsFirstElement - 1 : at.valueIndex;
 }
 
-int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clamp*/) {
+int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWrite2DBadSlot;
     table.currentSlot = slotNumber;
     FileSlot& s = table.Slot(slotNumber);
@@ -392,6 +417,24 @@ int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float
 
 int ReadSpectrum3D(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {
     return ReadSpectrum(table, slotNumber, x, y, count, values, OldBlanks::kMapToBlank);
+}
+
+int ReadLinePart2D(DataFileTable& table, int slotNumber, int line, int first, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (first < 0 || first > s.lx - count) return kRead2DCannotSeek;
+    return ReadValues(s, Skipped(LinePosition(s, line), first), count, values, kRead2DCodes, OldBlanks::kMapToBlank);
+}
+
+int ReadSpectrumPart3D(DataFileTable& table, int slotNumber, int x, int y, int first, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead3DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (s.byChannels != 0) return kRead3DNotBySpectra;
+    if (first < 0 || first > s.lz - count) return kRead3DCannotSeek;
+    ClampToCube(s, x, y);
+    return ReadValues(s, Skipped(SpectrumPosition(s, x, y), first), count, values, kRead3DCodes, OldBlanks::kMapToBlank);
 }
 
 int ReadSpectrum3DNoBlank(DataFileTable& table, int slotNumber, int x, int y, int count, float* values) {

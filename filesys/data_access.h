@@ -3,6 +3,7 @@
 #include <string>
 
 #include "filesys/data_file_table.h"
+#include "filesys/file_parameters.h"
 #include "filesys/input_file.h"
 
 // Assign, open, create, close, read and write: the one interface through which
@@ -15,20 +16,23 @@ namespace kvw {
 [[nodiscard]] int Assign2D(DataFileTable& table, int slot, int lx, int ly, const std::string& comment,
                            const std::string& name);
 
-// Declares an image with every parameter given. Returns 0 or 20.
-[[nodiscard]] int Assign2DFull(DataFileTable& table, int slot, int lx, int ly, int modevis, float thrhld, float step,
-                               int nbiso, float scale, int ix0, int iy0, float zoom, int pal,
+// Declares an image with every parameter given (kindFound unused). Returns 0 or 20.
+[[nodiscard]] int Assign2DFull(DataFileTable& table, int slot, const ImageParameters& parameters,
                                const std::string& comment, const std::string& name);
 
 // Declares a cube with the default parameters. Returns 0 or 30.
 [[nodiscard]] int Assign3D(DataFileTable& table, int slot, int byChannels, int lx, int ly, int lz,
                            const std::string& comment, const std::string& name);
 
-// Declares a cube with every parameter given; vr1 and xik keep their values.
-// Returns 0 or 30.
-[[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, int byChannels, int lx, int ly, int lz, float scale,
-                               int ix0, int iy0, float zoom, float p0, float xlp0, float xl0, float vr0, float corrv,
-                               float xl1, float xil, const std::string& comment, const std::string& name);
+// Declares a cube with every parameter given; vr1 and xik keep their values
+// (kindFound and orderingEvidence unused). Returns 0 or 30.
+[[nodiscard]] int Assign3DFull(DataFileTable& table, int slot, const CubeParameters& parameters,
+                               const std::string& comment, const std::string& name);
+
+// The parameters a slot holds, into a record (the kind too; for a cube vr1 and
+// the ordering evidence as well).
+void ReadBackParameters(const FileSlot& slot, ImageParameters& parameters);
+void ReadBackParameters(const FileSlot& slot, CubeParameters& parameters);
 
 // Declares a file like the one open in `fromSlot`; the name is kept as given.
 // Returns 0, 20 (either number out of range) or 25 (fromSlot not open).
@@ -71,14 +75,15 @@ namespace kvw {
 [[nodiscard]] int WriteParameters(DataFileTable& table, int slot);
 
 // Image line `line` (0 is the top line): `count` values. Old-integer values
-// below -31999 read as BlankValue, except through ReadLine2DNoBlank. `clamp` is
-// accepted for its callers and changes nothing: a line outside the file fails.
+// below -31999 read as BlankValue, except through ReadLine2DNoBlank. The last
+// argument, a clamp request of the callers, is accepted and changes nothing: a
+// line outside the file fails.
 // Return 0, 90/80, 91/81, 92/82 or 1000 + a CFITSIO status.
-[[nodiscard]] int ReadLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
-[[nodiscard]] int ReadLine2DNoBlank(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+[[nodiscard]] int ReadLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clampIgnored);
+[[nodiscard]] int ReadLine2DNoBlank(DataFileTable& table, int slot, int line, int count, float* values, int clampIgnored);
 // For a swapped native file the values are byte-reversed in `values` itself,
 // which stays reversed after the call.
-[[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clamp);
+[[nodiscard]] int WriteLine2D(DataFileTable& table, int slot, int line, int count, float* values, int clampIgnored);
 
 // Where line `line` (as above) starts in the slot's data, counted in values:
 // FITS lines run bottom up. Lines whose starts follow each other by their
@@ -92,6 +97,12 @@ namespace kvw {
 // CFITSIO status.
 [[nodiscard]] int ReadSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
 [[nodiscard]] int ReadSpectrum3DNoBlank(DataFileTable& table, int slot, int x, int y, int count, float* values);
+// Parts of a line or a spectrum, `count` values from value `first` (from 0),
+// for readers that want a few values without the rest (one channel of every
+// spectrum, one pixel of every plane). Blanks as ReadLine2D and ReadSpectrum3D.
+// A part beyond the line or the spectrum gives 91 / 101.
+[[nodiscard]] int ReadLinePart2D(DataFileTable& table, int slot, int line, int first, int count, float* values);
+[[nodiscard]] int ReadSpectrumPart3D(DataFileTable& table, int slot, int x, int y, int first, int count, float* values);
 [[nodiscard]] int WriteSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
 
 }  // namespace kvw

@@ -3,13 +3,10 @@
 #include <algorithm>
 #include <bit>
 
+#include "filesys/file_parameters.h"
+
 namespace kvw {
 
-namespace {
-// These three are stored in files by earlier versions with exactly these bits.
-constexpr float kHalphaAngstrom = std::bit_cast<float>(std::uint32_t{0x45CD163Du});  // 6562.78
-constexpr float kResetInterfringe = std::bit_cast<float>(std::uint32_t{0x4103851Fu});  // 8.22
-}  // namespace
 
 int FileSlot::Handle() const {
     if (fits != nullptr) return 100;
@@ -46,11 +43,11 @@ void ResetSlot(DataFileTable& table, int slot) {
     s.xil = kResetInterfringe;
     s.vr0 = 0.0f;
     s.corrv = 0.0f;
-    s.p0 = 793.0f;
+    s.p0 = kDefaultP0;
     s.xlp0 = kHalphaAngstrom;
     s.xl0 = kHalphaAngstrom;
     s.vr1 = 0.0f;
-    s.xik = 283.0f;
+    s.xik = kDefaultXik;
 }
 
 void InitTable(DataFileTable& table) {

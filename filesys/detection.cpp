@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <type_traits>
 
 #include "filesys/data_access.h"
 #include "filesys/file_descriptor.h"
@@ -61,69 +62,41 @@ int OpenForQuery(DataFileTable& table, int kind) {
     return status == kOpenDimensionsDisagree ? kOk : status;
 }
 
-}  // namespace
-
-int Get2DParameters(DataFileTable& table, int kind, ImageParameters& p, std::string& comment, std::string& name) {
-    if (table.Slot(kDetectionSlot).InUse()) return kGet2DSlotBusy;
-    const int assigned = Assign2DFull(table, kDetectionSlot, p.lx, p.ly, p.modevis, p.thrhld, p.step, p.nbiso,
-                                      p.scale, p.ix0, p.iy0, p.zoom, p.pal, comment, name);
+// Declares the record's file in the reserved slot, opens it, checks that it is
+// an image or a cube as the record is, and reads its parameters back.
+template <typename Record>
+int QueryParameters(DataFileTable& table, int kind, Record& p, std::string& comment, std::string& name) {
+    constexpr bool kImage = std::is_same_v<Record, ImageParameters>;
+    if (table.Slot(kDetectionSlot).InUse()) return kImage ? kGet2DSlotBusy : kGet3DSlotBusy;
+    int assigned = kOk;
+    if constexpr (kImage) {
+        assigned = Assign2DFull(table, kDetectionSlot, p, comment, name);
+    } else {
+        assigned = Assign3DFull(table, kDetectionSlot, p, comment, name);
+    }
     if (assigned != kOk) return assigned;
-    const FileSlot& s = table.Slot(kDetectionSlot);
+    FileSlot& s = table.Slot(kDetectionSlot);
+    if constexpr (!kImage) s.vr1 = p.vr1;
     name = s.fileName;
     int status = OpenForQuery(table, kind);
-    if (status == kOk && s.lz != 1) status = kGet2DNotImage;
+    if (status == kOk && kImage && s.lz != 1) status = kGet2DNotImage;
+    if (status == kOk && !kImage && s.lz <= 1) status = kGet3DNotCube;
     if (status == kOk) {
-        p.lx = s.lx;
-        p.ly = s.ly;
-        p.modevis = s.modevis;
-        p.thrhld = s.thrhld;
-        p.step = s.step;
-        p.nbiso = s.nbiso;
-        p.ix0 = s.ix0;
-        p.iy0 = s.iy0;
-        p.zoom = s.zoom;
-        p.pal = s.pal;
-        p.scale = s.scale;
-        p.kindFound = s.kind;
+        ReadBackParameters(s, p);
         comment = s.comment;
     }
     const int closed = CloseFile(table, kDetectionSlot, false);
     return status != kOk ? status : closed;
 }
 
+}  // namespace
+
+int Get2DParameters(DataFileTable& table, int kind, ImageParameters& p, std::string& comment, std::string& name) {
+    return QueryParameters(table, kind, p, comment, name);
+}
+
 int Get3DParameters(DataFileTable& table, int kind, CubeParameters& p, std::string& comment, std::string& name) {
-    if (table.Slot(kDetectionSlot).InUse()) return kGet3DSlotBusy;
-    const int assigned = Assign3DFull(table, kDetectionSlot, p.byChannels, p.lx, p.ly, p.lz, p.scale, p.ix0, p.iy0,
-                                      p.zoom, p.p0, p.xlp0, p.xl0, p.vr0, p.corrv, p.xl1, p.xil, comment, name);
-    if (assigned != kOk) return assigned;
-    FileSlot& s = table.Slot(kDetectionSlot);
-    s.vr1 = p.vr1;
-    name = s.fileName;
-    int status = OpenForQuery(table, kind);
-    if (status == kOk && s.lz <= 1) status = kGet3DNotCube;
-    if (status == kOk) {
-        p.byChannels = s.byChannels;
-        p.lx = s.lx;
-        p.ly = s.ly;
-        p.lz = s.lz;
-        p.scale = s.scale;
-        p.ix0 = s.ix0;
-        p.iy0 = s.iy0;
-        p.zoom = s.zoom;
-        p.p0 = s.p0;
-        p.xlp0 = s.xlp0;
-        p.xl0 = s.xl0;
-        p.vr0 = s.vr0;
-        p.corrv = s.corrv;
-        p.xl1 = s.xl1;
-        p.vr1 = s.vr1;
-        p.xil = s.xil;
-        p.kindFound = s.kind;
-        p.orderingEvidence = s.orderingEvidence;
-        comment = s.comment;
-    }
-    const int closed = CloseFile(table, kDetectionSlot, false);
-    return status != kOk ? status : closed;
+    return QueryParameters(table, kind, p, comment, name);
 }
 
 int GetFileType(DataFileTable& table, const std::string& givenName, FileTypeInfo& info) {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "filesys/data_file_table.h"
+#include "filesys/file_parameters.h"
 
 // Type detection and parameter queries. They work in the reserved slot 9, which
 // they leave as they found it, and refuse to run while it is in use.
@@ -28,44 +29,6 @@ struct FileTypeInfo {
 // or more than one axis of length above 1 beyond the second. `info` keeps what a
 // test that found the file but failed its length check set.
 [[nodiscard]] int GetFileType(DataFileTable& table, const std::string& name, FileTypeInfo& info);
-
-// Image parameters, in and out: values passed in come back unchanged where the
-// file's format does not store them.
-struct ImageParameters {
-    int lx = 0;
-    int ly = 0;
-    int modevis = 0;
-    float thrhld = 0.0f;
-    float step = 1.0f;
-    int nbiso = 0;
-    int ix0 = 0;
-    int iy0 = 0;
-    float zoom = 1.0f;
-    int pal = 1;
-    float scale = 1.0f;
-    int kindFound = 0;  // out: the kind after reading (FITS: from BITPIX)
-};
-
-struct CubeParameters {
-    int byChannels = 0;
-    int lx = 0;
-    int ly = 0;
-    int lz = 0;
-    float scale = 1.0f;
-    int ix0 = 0;
-    int iy0 = 0;
-    float zoom = 1.0f;
-    float p0 = 0.0f;
-    float xlp0 = 0.0f;
-    float xl0 = 0.0f;
-    float vr0 = 0.0f;
-    float corrv = 0.0f;
-    float xl1 = 0.0f;
-    float vr1 = 0.0f;
-    float xil = 0.0f;
-    int kindFound = 0;
-    OrderingEvidence orderingEvidence = OrderingEvidence::kNone;  // out
-};
 
 // Reads every parameter of an image / cube of the expected kind. `name` is in
 // and out (it gets a "." when it has none). Return 0, 241 / 251 (slot 9 busy),

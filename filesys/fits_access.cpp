@@ -15,6 +15,7 @@
 
 #include "filesys/file_io.h"
 #include "filesys/fits_file.h"
+#include "filesys/fits_keywords.h"
 #include "filesys/fits_parameter_cards.h"
 #include "filesys/raw_layout.h"
 #include "filesys/status_codes.h"
@@ -86,9 +87,8 @@ bool InsideDataArray(fitsfile* fptr, std::int64_t first, int count, int* status)
 // An integer card's value, `absent` when the header has none, and -1 when it
 // holds no integer.
 LONGLONG OptionalCount(fitsfile* fptr, const char* keyword, LONGLONG absent) {
-    LONGLONG value = absent;
-    int status = 0;
-    if (ffgky(fptr, TLONGLONG, keyword, &value, nullptr, &status) > 0) {
+    long long value = absent;
+    if (const int status = ReadIntegerCard(fptr, keyword, value); status != 0) {
         ffcmsg();
         return status == KEY_NO_EXIST ? absent : -1;
     }
@@ -214,9 +214,8 @@ LONGLONG BlankOfKind(int kind) {
 
 // Whether the file declares a value for undefined integer pixels.
 bool HasBlank(fitsfile* fptr) {
-    LONGLONG blank = 0;
-    int status = 0;
-    if (ffgky(fptr, TLONGLONG, "BLANK", &blank, nullptr, &status) > 0) {
+    long long blank = 0;
+    if (ReadIntegerCard(fptr, "BLANK", blank) != 0) {
         ffcmsg();
         return false;
     }
@@ -281,16 +280,16 @@ int FitsReadHeader(FileSlot& slot) {
     if (fptr == nullptr) return FitsResult(NULL_INPUT_PTR);
     int status = 0;
     int bitpix = 0;
-    if (ffgky(fptr, TINT, "BITPIX", &bitpix, nullptr, &status) > 0) return FitsResult(status);
+    if ((status = ReadIntCard(fptr, "BITPIX", bitpix)) != 0) return FitsResult(status);
     slot.kind = KindOfBitpix(bitpix);
 
     int naxis = 0;
-    if (ffgky(fptr, TINT, "NAXIS", &naxis, nullptr, &status) > 0) return FitsResult(status);
+    if ((status = ReadIntCard(fptr, "NAXIS", naxis)) != 0) return FitsResult(status);
     int naxis1 = 0;
-    if (ffgky(fptr, TINT, "NAXIS1", &naxis1, nullptr, &status) > 0) return FitsResult(status);
+    if ((status = ReadIntCard(fptr, "NAXIS1", naxis1)) != 0) return FitsResult(status);
     slot.lx = naxis1;
     int naxis2 = 0;
-    if (ffgky(fptr, TINT, "NAXIS2", &naxis2, nullptr, &status) > 0) return FitsResult(status);
+    if ((status = ReadIntCard(fptr, "NAXIS2", naxis2)) != 0) return FitsResult(status);
     slot.ly = naxis2;
 
     // Axes of length 1 beyond the second (a Stokes axis, a single plane) do not
@@ -302,7 +301,7 @@ int FitsReadHeader(FileSlot& slot) {
     int thirdLength = 1;
     for (int axis = 3; axis <= naxis; ++axis) {
         int length = 1;
-        if (ffgky(fptr, TINT, AxisKeyword("NAXIS", axis).c_str(), &length, nullptr, &status) > 0) {
+        if ((status = ReadIntCard(fptr, AxisKeyword("NAXIS", axis).c_str(), length)) != 0) {
             return FitsResult(status);
         }
         if (length == 1) continue;

@@ -7,6 +7,7 @@
 
 #include "filesys/fits_access.h"
 #include "filesys/fits_file.h"
+#include "filesys/fits_keywords.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -145,15 +146,12 @@ void ReadParameterCards(FileSlot& slot) {
     fitsfile* fptr = slot.fits != nullptr ? slot.fits->fptr : nullptr;
     if (fptr == nullptr) return;
     for (const auto& card : kCards) {
-        int status = 0;
         if (card.real != nullptr) {
             double value = 0.0;
-            if (ffgkyd(fptr, card.keyword, &value, nullptr, &status) == 0) {
-                slot.*card.real = static_cast<float>(value / card.factor);
-            }
+            if (ReadRealCard(fptr, card.keyword, value) == 0) slot.*card.real = static_cast<float>(value / card.factor);
         } else {
-            long value = 0;
-            if (ffgkyj(fptr, card.keyword, &value, nullptr, &status) == 0) slot.*card.integer = static_cast<int>(value);
+            int value = 0;
+            if (ReadIntCard(fptr, card.keyword, value) == 0) slot.*card.integer = value;
         }
     }
     std::array<char, FLEN_VALUE> object{};

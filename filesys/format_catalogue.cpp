@@ -16,20 +16,20 @@ constexpr std::string_view kDetected = "PC or Unix (detected)";
 constexpr FormatDescriptor kNoFormat{};
 
 constexpr std::array<FormatDescriptor, kFormatCodeCount> kInputs = {{
-    {"native", ".KV3 .KV2", "float32", kDetected, "native float32 by spectra (PC or Unix)", 0, {}},
-    {"old16", ".VK3 .VK2 (+ .%%3 .%%%)", "int16", kLittle, "old int16 by spectra", 0, {}},
-    {"zyn", "name ending in \".\"", "int16 (delta-coded)", kBig, "Zyn compressed by channels", 0, {}},
-    {"fits", ".fits .fit", "any BITPIX", kFitsOrder, "FITS any BITPIX by spectra", 0, {}},
-    {"fits", ".fits .fit", "any BITPIX", kFitsOrder, "FITS any BITPIX by channels", 0, {}},
-    {"native", ".KV3 .KV2", "float32", kDetected, "native float32 by channels (PC or Unix)", 0, {}},
-    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by spectra", 0, {}},
-    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by spectra", 0, {}},
-    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by channels", 0, {}},
-    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by channels", 0, {}},
-    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by spectra", 0, {}},
-    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by spectra", 0, {}},
-    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by channels", 0, {}},
-    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by channels", 0, {}},
+    {FormatFamily::kNative, "native", ".KV3 .KV2", "float32", kDetected, "native float32 by spectra (PC or Unix)", 0, {}},
+    {FormatFamily::kOld, "old16", ".VK3 .VK2 (+ .%%3 .%%%)", "int16", kLittle, "old int16 by spectra", 0, {}},
+    {FormatFamily::kZyn, "zyn", "name ending in \".\"", "int16 (delta-coded)", kBig, "Zyn compressed by channels", 0, {}},
+    {FormatFamily::kFits, "fits", ".fits .fit", "any BITPIX", kFitsOrder, "FITS any BITPIX by spectra", 0, {}},
+    {FormatFamily::kFits, "fits", ".fits .fit", "any BITPIX", kFitsOrder, "FITS any BITPIX by channels", 0, {}},
+    {FormatFamily::kNative, "native", ".KV3 .KV2", "float32", kDetected, "native float32 by channels (PC or Unix)", 0, {}},
+    {FormatFamily::kRaw, "raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by spectra", 0, {}},
+    {FormatFamily::kRaw, "raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by spectra", 0, {}},
+    {FormatFamily::kRaw, "raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by channels", 0, {}},
+    {FormatFamily::kRaw, "raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by channels", 0, {}},
+    {FormatFamily::kRaw, "raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by spectra", 0, {}},
+    {FormatFamily::kRaw, "raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by spectra", 0, {}},
+    {FormatFamily::kRaw, "raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by channels", 0, {}},
+    {FormatFamily::kRaw, "raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by channels", 0, {}},
     kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat, kNoFormat,
 }};
 
@@ -42,30 +42,30 @@ constexpr IntegerStorage kFits16{-32768.0, 32767.0, true};
 constexpr IntegerStorage kFits32{-2147483648.0, 2147483647.0, true};
 
 constexpr std::array<FormatDescriptor, kFormatCodeCount> kOutputs = {{
-    {"native", ".KV3 .KV2", "float32", kLittle, "native float32 by spectra (PC)", 0, {}},
-    {"old16", ".VK3 .VK2 (+ .%%3 .%%%)", "int16", kLittle, "old int16 by spectra", 0, kInt16Rounded},
-    {"zyn", "name ending in \".\"", "int16 (delta-coded)", kBig, "Zyn compressed new by channels", 0, kInt16Truncated},
-    {"fits", ".fits .fit", "BITPIX -32", kFitsOrder, "FITS -32 by spectra", -32, {}},
-    {"fits", ".fits .fit", "BITPIX -32", kFitsOrder, "FITS -32 by channels", -32, {}},
-    {"native", ".KV3 .KV2", "float32", kLittle, "native float32 by channels (PC)", 0, {}},
-    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by spectra", 0, kInt16Truncated},
-    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by spectra", 0, {}},
-    {"raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by channels", 0, kInt16Truncated},
-    {"raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by channels", 0, {}},
-    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by spectra", 0, kInt16Truncated},
-    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by spectra", 0, {}},
-    {"raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by channels", 0, kInt16Truncated},
-    {"raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by channels", 0, {}},
-    {"fits", ".fits .fit", "BITPIX -64", kFitsOrder, "FITS -64 by spectra", -64, {}},
-    {"fits", ".fits .fit", "BITPIX -64", kFitsOrder, "FITS -64 by channels", -64, {}},
-    {"fits", ".fits .fit", "BITPIX 8", kFitsOrder, "FITS 8 by spectra", 8, kFits8},
-    {"fits", ".fits .fit", "BITPIX 8", kFitsOrder, "FITS 8 by channels", 8, kFits8},
-    {"fits", ".fits .fit", "BITPIX 16", kFitsOrder, "FITS 16 by spectra", 16, kFits16},
-    {"fits", ".fits .fit", "BITPIX 16", kFitsOrder, "FITS 16 by channels", 16, kFits16},
-    {"fits", ".fits .fit", "BITPIX 32", kFitsOrder, "FITS 32 by spectra", 32, kFits32},
-    {"fits", ".fits .fit", "BITPIX 32", kFitsOrder, "FITS 32 by channels", 32, kFits32},
-    {"native-swapped", ".KV3 .KV2", "float32", kBig, "native float32 swapped (Unix) by spectra", 0, {}},
-    {"native-swapped", ".KV3 .KV2", "float32", kBig, "native float32 swapped (Unix) by channels", 0, {}},
+    {FormatFamily::kNative, "native", ".KV3 .KV2", "float32", kLittle, "native float32 by spectra (PC)", 0, {}},
+    {FormatFamily::kOld, "old16", ".VK3 .VK2 (+ .%%3 .%%%)", "int16", kLittle, "old int16 by spectra", 0, kInt16Rounded},
+    {FormatFamily::kZyn, "zyn", "name ending in \".\"", "int16 (delta-coded)", kBig, "Zyn compressed new by channels", 0, kInt16Truncated},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX -32", kFitsOrder, "FITS -32 by spectra", -32, {}},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX -32", kFitsOrder, "FITS -32 by channels", -32, {}},
+    {FormatFamily::kNative, "native", ".KV3 .KV2", "float32", kLittle, "native float32 by channels (PC)", 0, {}},
+    {FormatFamily::kRaw, "raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by spectra", 0, kInt16Truncated},
+    {FormatFamily::kRaw, "raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by spectra", 0, {}},
+    {FormatFamily::kRaw, "raw-pc-i16", "any", "int16", kLittle, "raw PC int16 by channels", 0, kInt16Truncated},
+    {FormatFamily::kRaw, "raw-pc-f32", "any", "float32", kLittle, "raw PC float32 by channels", 0, {}},
+    {FormatFamily::kRaw, "raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by spectra", 0, kInt16Truncated},
+    {FormatFamily::kRaw, "raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by spectra", 0, {}},
+    {FormatFamily::kRaw, "raw-unix-i16", "any", "int16", kBig, "raw Unix int16 by channels", 0, kInt16Truncated},
+    {FormatFamily::kRaw, "raw-unix-f32", "any", "float32", kBig, "raw Unix float32 by channels", 0, {}},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX -64", kFitsOrder, "FITS -64 by spectra", -64, {}},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX -64", kFitsOrder, "FITS -64 by channels", -64, {}},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX 8", kFitsOrder, "FITS 8 by spectra", 8, kFits8},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX 8", kFitsOrder, "FITS 8 by channels", 8, kFits8},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX 16", kFitsOrder, "FITS 16 by spectra", 16, kFits16},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX 16", kFitsOrder, "FITS 16 by channels", 16, kFits16},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX 32", kFitsOrder, "FITS 32 by spectra", 32, kFits32},
+    {FormatFamily::kFits, "fits", ".fits .fit", "BITPIX 32", kFitsOrder, "FITS 32 by channels", 32, kFits32},
+    {FormatFamily::kNative, "native-swapped", ".KV3 .KV2", "float32", kBig, "native float32 swapped (Unix) by spectra", 0, {}},
+    {FormatFamily::kNative, "native-swapped", ".KV3 .KV2", "float32", kBig, "native float32 swapped (Unix) by channels", 0, {}},
 }};
 
 const FormatDescriptor* Described(const std::array<FormatDescriptor, kFormatCodeCount>& table, FormatCode code) {
@@ -88,20 +88,31 @@ std::optional<FormatCode> FindCode(const std::array<FormatDescriptor, kFormatCod
 }  // namespace
 
 bool InputCodeAcceptsKind(FormatCode tin, int fileKind) {
-    switch (tin) {
-        case 0:
-        case 5:
-            return fileKind == 0;
-        case 1:
-            return fileKind == 1;
-        case 2:
-            return fileKind >= 11 && fileKind <= 15;
-        case 3:
-        case 4:
-            return fileKind >= 2 && fileKind <= 6;
-        default:
-            return IsRawCode(tin);
+    switch (InputFamily(tin)) {
+        case FormatFamily::kNative: return IsKind(fileKind, FileKind::kNative);
+        case FormatFamily::kOld: return IsKind(fileKind, FileKind::kOldInt16);
+        case FormatFamily::kZyn: return IsZynKind(fileKind);
+        case FormatFamily::kFits: return IsFitsValueKind(fileKind);
+        case FormatFamily::kRaw: return true;
+        case FormatFamily::kNone: return false;
     }
+    return false;
+}
+
+FormatFamily InputFamily(FormatCode code) {
+    const FormatDescriptor* d = InputFormat(code);
+    return d == nullptr ? FormatFamily::kNone : d->family;
+}
+
+FormatFamily OutputFamily(FormatCode code) {
+    const FormatDescriptor* d = OutputFormat(code);
+    return d == nullptr ? FormatFamily::kNone : d->family;
+}
+
+FormatCode InputCodeInOrdering(FormatCode tin, bool byChannels) {
+    const FormatDescriptor* d = InputFormat(tin);
+    if (d == nullptr) return tin;
+    return FindInputCode(d->name, byChannels).value_or(tin);
 }
 
 bool InputByChannels(FormatCode tin) {
@@ -158,20 +169,22 @@ std::optional<FormatCode> FindOutputCode(std::string_view name, bool byChannels,
 }
 
 std::string_view FileKindName(int fileKind) {
-    switch (fileKind) {
-        case 0: return "KORVAw PC";
-        case 1: return "KORVA old (DUVO2/DUVO3)";
-        case 2: return "FITS -32 (float)";
-        case 3: return "FITS -64 (float)";
-        case 4: return "FITS 8 (integer)";
-        case 5: return "FITS 16 (integer)";
-        case 6: return "FITS 32(integer)";
-        case 11: return "Zyn VME old";
-        case 12: return "Zyn Sun new";
-        case 13: return "Zyn CCD float";
-        case 14: return "Zyn other";
-        default: return {};
+    switch (static_cast<FileKind>(fileKind)) {
+        case FileKind::kNative: return "KORVAw PC";
+        case FileKind::kOldInt16: return "KORVA old (DUVO2/DUVO3)";
+        case FileKind::kFitsFloat32: return "FITS -32 (float)";
+        case FileKind::kFitsFloat64: return "FITS -64 (float)";
+        case FileKind::kFitsInt8: return "FITS 8 (integer)";
+        case FileKind::kFitsInt16: return "FITS 16 (integer)";
+        // The missing space is the text the information page has always shown.
+        case FileKind::kFitsInt32: return "FITS 32(integer)";
+        case FileKind::kZynOld: return "Zyn VME old";
+        case FileKind::kZynNew: return "Zyn Sun new";
+        case FileKind::kZynCcdFloat: return "Zyn CCD float";
+        case FileKind::kZynOther: return "Zyn other";
+        case FileKind::kFitsOther: return {};
     }
+    return {};
 }
 
 }  // namespace kvw

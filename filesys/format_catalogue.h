@@ -25,6 +25,25 @@ enum class FileKind : int {
     kZynOther = 14,
 };
 
+// Kinds 7..10 are FITS files the library opens (any BITPIX it meets) but never
+// writes; kinds 11..15 are Zyn headers, of which the library reads old and new.
+inline constexpr int kLastFitsKind = 10;
+inline constexpr int kLastZynKind = 15;
+
+constexpr int KindCode(FileKind kind) { return static_cast<int>(kind); }
+constexpr bool IsKind(int kind, FileKind named) { return kind == KindCode(named); }
+// FITS whose values the program converts: BITPIX -32, -64, 8, 16 and 32.
+constexpr bool IsFitsValueKind(int kind) {
+    return kind >= KindCode(FileKind::kFitsFloat32) && kind <= KindCode(FileKind::kFitsInt32);
+}
+constexpr bool IsFitsKind(int kind) { return kind >= KindCode(FileKind::kFitsFloat32) && kind <= kLastFitsKind; }
+constexpr bool IsZynKind(int kind) { return kind >= KindCode(FileKind::kZynOld) && kind <= kLastZynKind; }
+constexpr bool IsReadableZynKind(int kind) { return IsKind(kind, FileKind::kZynOld) || IsKind(kind, FileKind::kZynNew); }
+constexpr bool IsNativeOrOldKind(int kind) { return IsKind(kind, FileKind::kNative) || IsKind(kind, FileKind::kOldInt16); }
+
+// A job's code before the user has picked one.
+inline constexpr int kNoCode = -1;
+
 inline constexpr int kFormatCodeCount = 24;
 inline constexpr int kMax3DInputCode = 13;
 inline constexpr int kMax2DInputCode = 11;
@@ -40,9 +59,10 @@ inline constexpr int kOutputFileKind[kFormatCodeCount] = {
 inline constexpr int kOutputByChannels[kFormatCodeCount] = {
     0, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1, 0, 1, 0, 1, 0, 1};
 
+// The families of formats, each with one reader and one writer.
+enum class FormatFamily { kNone, kNative, kOld, kZyn, kFits, kRaw };
+
 inline constexpr bool IsRawCode(FormatCode code) { return code >= 6 && code <= 13; }
-// The Zyn compressed format, a cube by channels in either direction.
-inline constexpr bool IsZynCode(FormatCode code) { return code == 2; }
 inline constexpr bool IsSwappedNativeOutput(FormatCode code) { return code == 22 || code == 23; }
 
 // Whether a file of the kind that type detection found may be read as input code
@@ -78,6 +98,7 @@ struct IntegerStorage {
 // value type, the byte order and a one-line description. The ordering is
 // InputByChannels / kOutputByChannels.
 struct FormatDescriptor {
+    FormatFamily family = FormatFamily::kNone;
     std::string_view name;
     std::string_view extensions;
     std::string_view values;
@@ -101,6 +122,15 @@ struct FormatDescriptor {
 // empty when the code is outside the catalogue (or not an input, for inputs).
 [[nodiscard]] std::string_view DescribeInputCode(FormatCode code);
 [[nodiscard]] std::string_view DescribeOutputCode(FormatCode code);
+
+// The family of an input / output code of the 3-D catalogue, kNone for a code
+// that is not one.
+[[nodiscard]] FormatFamily InputFamily(FormatCode code);
+[[nodiscard]] FormatFamily OutputFamily(FormatCode code);
+
+// The code of the same input format in the other ordering, or the code itself
+// when the format has one ordering only.
+[[nodiscard]] FormatCode InputCodeInOrdering(FormatCode tin, bool byChannels);
 
 // The name the file information page gives a kind; empty for kinds without one.
 [[nodiscard]] std::string_view FileKindName(int fileKind);

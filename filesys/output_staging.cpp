@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "filesys/file_descriptor.h"
+#include "filesys/file_names.h"
 #include "filesys/status_codes.h"
 
 namespace kvw {
@@ -22,10 +23,7 @@ std::string Join(const std::string& directory, const std::string& name) {
     return directory == "/" ? "/" + name : directory + "/" + name;
 }
 
-std::string BaseName(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
+std::string BaseName(const std::string& path) { return std::string(SplitAtLastSlash(path).name); }
 
 struct DirCloser {
     void operator()(DIR* d) const { ::closedir(d); }
@@ -54,11 +52,7 @@ bool FlushToDisk(const std::string& path, int flags) {
 
 }  // namespace
 
-std::string DirectoryOfPath(const std::string& path) {
-    const std::size_t slash = path.rfind('/');
-    if (slash == std::string::npos) return {};
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
+std::string DirectoryOfPath(const std::string& path) { return std::string(SplitAtLastSlash(path).directory); }
 
 bool IsNonRegularFile(const std::string& path) {
     struct stat st {};

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "filesys/data_file_table.h"
+#include "filesys/format_catalogue.h"
 
 // The Zyn compressed cube format: a 256-byte ASCII header, then 32-bit words
 // (most significant byte first) that each pack one or more differences between
@@ -41,7 +42,7 @@ struct ZynHeader {
     // 30; a zero byte in the first 30 columns ends it. Otherwise empty.
     std::string comment;
 
-    [[nodiscard]] bool Parsed() const { return kind != 0; }
+    [[nodiscard]] bool Parsed() const { return IsReadableZynKind(kind); }
     [[nodiscard]] bool HasUsableDimensions() const { return lx > 0 && ly > 0 && lz > 0; }
     // lx*ly*lz in 64 bits: five-digit fields give up to about 1e15 values.
     [[nodiscard]] std::int64_t ValueCount() const {

@@ -22,7 +22,8 @@ for target in build-clang/fuzz/*_fuzz; do
     dict=()
     [ -f "fuzz/$name.dict" ] && dict=(-dict="fuzz/$name.dict")
     echo "fuzz smoke: $name (${seconds} s)"
-    "$target" "${dict[@]}" -max_total_time="$seconds" -print_final_stats=0 "$work/$name" >"$work/$name.log" 2>&1 || {
+    # A fixed seed keeps a run reproducible: a crash seen here is seen again.
+    "$target" "${dict[@]}" -seed="${FUZZ_SEED:-1}" -max_total_time="$seconds" -print_final_stats=0 "$work/$name" >"$work/$name.log" 2>&1 || {
         tail -40 "$work/$name.log"
         echo "fuzz smoke: $name failed" >&2
         exit 1

@@ -9,7 +9,9 @@ step() { printf '\n==> %s\n' "$*" >&2; }
 
 packages=(cmake g++ make pkg-config libcfitsio-dev wcslib-dev libcli11-dev libgtest-dev
           qt6-base-dev qt6-qpa-plugins fonts-dejavu-core python3-astropy fitsverify man-db dpkg-dev
-          xvfb xdotool fonts-noto-mono fonts-urw-base35 ${KVWFT_EXTRA_PACKAGES:-})
+          xvfb xdotool fonts-noto-mono fonts-urw-base35
+          pybind11-dev python3-dev python3-numpy python3-pytest python3-dask python3-distributed
+          ${KVWFT_EXTRA_PACKAGES:-})
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

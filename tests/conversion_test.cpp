@@ -324,7 +324,7 @@ TEST_F(ConversionTest, DefaultDirectoryPrefixesBothNames) {
 
 TEST_F(ConversionTest, SlicesOutAndBackIn) {
     test::WriteNativeCube(P("ch.kv3"), 1, kLx, kLy, kLz, ByChannels());
-    context.job.macroMode = 1;  // slice lists come from the command
+    context.job.macroMode = true;  // slice lists come from the command
     ExpectCompleted(Run("DIZODIRU 3Ds tin=5 tout=18 nc=3 first=7 fin=" + P("ch.kv3") + " fout=" + P("s??.fit") + " ;"));
     for (int c = 0; c < kLz; ++c) {
         char name[32];
@@ -356,7 +356,7 @@ TEST_F(ConversionTest, SlicesOrderedByCurchan) {
         fits_close_file(f, &status);
         ASSERT_EQ(status, 0);
     }
-    context.job.macroMode = 1;
+    context.job.macroMode = true;
     ExpectCompleted(Run("DIZODIRU s3D tin=3 tout=0 lx=2 ly=1 nc=3 cfht=1 fin=" + P("c?.fit") + " fout=" + P("o.kv3") + " ;"));
     // Channel c takes the file whose CURCHAN is c+1: files 2, 3, 1.
     EXPECT_EQ(NativeData(P("o.kv3"), 6), (std::vector<float>{10, 20, 0, 11, 21, 1}));

@@ -63,11 +63,11 @@ TEST_F(DataAccessTest, SlotNumberCheckedFirstByEveryOperation) {
     std::string text;
     const Case cases[] = {
         {"Assign2D", [&](int s) { return Assign2D(table, s, 1, 1, "", "x.KV2"); }, 20},
-        {"Assign2DFull", [&](int s) { return Assign2DFull(table, s, 1, 1, 0, 0, 1, 0, 1, 0, 0, 1, 1, "", "x"); }, 20},
+        {"Assign2DFull", [&](int s) { return Assign2DFull(table, s, AssignedImage(1, 1), "", "x"); }, 20},
         {"Assign2DLike", [&](int s) { return Assign2DLike(table, s, 0, "", "x"); }, 20},
         {"Assign2DLikeFrom", [&](int s) { return Assign2DLike(table, 0, s, "", "x"); }, 20},
         {"Assign3D", [&](int s) { return Assign3D(table, s, 0, 1, 1, 1, "", "x"); }, 30},
-        {"Assign3DFull", [&](int s) { return Assign3DFull(table, s, 0, 1, 1, 1, 1, 0, 0, 1, 1, 1, 1, 0, 0, 1, 1, "", "x"); }, 30},
+        {"Assign3DFull", [&](int s) { return Assign3DFull(table, s, AssignedCube(0, 1, 1, 1), "", "x"); }, 30},
         {"Assign3DLike", [&](int s) { return Assign3DLike(table, s, 0, 0, "", "x"); }, 30},
         {"ModifyParameters", [&](int s) { return ModifyParameters(table, s, 0); }, 290},
         {"OpenFile", [&](int s) { return OpenFile(table, s, 0, i, i, i, handle, text); }, 40},

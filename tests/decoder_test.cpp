@@ -77,7 +77,7 @@ TEST_P(DecodeErrorTest, ShowsTheCommandErrorAndStops) {
     EXPECT_EQ(frontend.dialogs[0].text, c.message);
     EXPECT_EQ(context.job.messageText, c.message);
     EXPECT_EQ(context.job.stopRequested, 1);
-    EXPECT_EQ(context.job.errorShown, 1);
+    EXPECT_TRUE(context.job.errorShown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Decoder, DecodeErrorTest, testing::ValuesIn(kErrors),
@@ -161,10 +161,10 @@ TEST_F(DecoderTest, SomeParametersPersistBetweenCommandsOthersReset) {
 }
 
 TEST_F(DecoderTest, CommentsAndParamsHaveNothingToExecute) {
-    context.job.errorShown = 1;
+    context.job.errorShown = true;
     context.job.stopRequested = 1;
     EXPECT_EQ(DecodeLine("// any comment ;"), kDecodeNothingToDo);
-    EXPECT_EQ(context.job.errorShown, 0);
+    EXPECT_FALSE(context.job.errorShown);
     EXPECT_EQ(context.job.stopRequested, 0);
 
     EXPECT_EQ(DecodeLine("__PARAMS dd=/data/run1;"), kDecodeNothingToDo);

@@ -7,6 +7,7 @@
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
 #include "filesys/status_codes.h"
+#include "support/native_files.h"
 #include "support/temp_dir.h"
 
 namespace kvw {
@@ -16,20 +17,12 @@ class DetectionTest : public testing::Test {
 protected:
     void SetUp() override { InitTable(table); }
 
-    void MakeNativeImage(const std::string& name, int lx, int ly, int swapped = 0) {
-        ASSERT_EQ(Assign2D(table, 1, lx, ly, "image comment", name), kOk);
-        table.Slot(1).swapped = swapped;
-        int handle = 0;
-        ASSERT_EQ(CreateFile(table, 1, 0, handle), kOk);
-        ASSERT_EQ(CloseFile(table, 1, false), kOk);
+    static void MakeNativeImage(const std::string& name, int lx, int ly, int swapped = 0) {
+        test::WriteNativeImage(name, lx, ly, {}, swapped, "image comment");
     }
 
-    void MakeNativeCube(const std::string& name, int byChannels, int lx, int ly, int lz, int swapped = 0) {
-        ASSERT_EQ(Assign3D(table, 1, byChannels, lx, ly, lz, "cube comment", name), kOk);
-        table.Slot(1).swapped = swapped;
-        int handle = 0;
-        ASSERT_EQ(CreateFile(table, 1, 0, handle), kOk);
-        ASSERT_EQ(CloseFile(table, 1, false), kOk);
+    static void MakeNativeCube(const std::string& name, int byChannels, int lx, int ly, int lz, int swapped = 0) {
+        test::WriteNativeCube(name, byChannels, lx, ly, lz, {}, swapped, "cube comment");
     }
 
     void MakeOldCube(const std::string& name, int lx, int ly, int lz) {

@@ -504,6 +504,45 @@ TEST(FitsHeaderReadTest, MissingAxisKeywordsAndTooManyAxesFail) {
     }
 }
 
+// Values no number can be read from, long enough that CFITSIO's own converter
+// would overflow its message buffer and abort: a status for the cards the
+// program needs, the default for its optional ones, never an abort.
+TEST(FitsHeaderReadTest, MalformedNumbersEndInAStatus) {
+    const std::string junk = "= " + std::string(30, '~') + "-" + std::string(14, '~');
+    struct Case {
+        const char* name;
+        std::vector<std::string> cards;
+        int headerStatus;
+    };
+    const auto with = [](std::vector<std::string> cards, const std::string& extra) {
+        cards.push_back(extra);
+        return cards;
+    };
+    const Case cases[] = {
+        {"ParameterCard", with(MandatoryCards(-32, {3, 2}), "KVIX0   " + junk), 0},
+        {"RealParameterCard", with(MandatoryCards(-32, {3, 2}), "KVZOOM  " + junk), 0},
+        {"Blank", with(MandatoryCards(16, {3, 2}), "BLANK   " + junk), 0},
+        {"Pcount", with(MandatoryCards(16, {3, 2}), "PCOUNT  " + junk), kFitsStatusBase + 407},
+        {"RepeatedBitpix", with(MandatoryCards(16, {3, 2}), "BITPIX  " + junk), kFitsStatusBase + 403},
+        {"WholeRealAxis", with(MandatoryCards(-32, {3, 2}), "KVIX0   =                  7.0"), 0},
+    };
+    for (const Case& c : cases) {
+        TempDir dir;
+        FileSlot slot;
+        slot.fileName = dir.Path("junk.fits");
+        WriteRawFits(slot.fileName, c.cards, 2 * 3 * 8);
+        const std::vector<unsigned char> before = FileBytes(slot.fileName);
+        const int opened = FitsOpen(slot);
+        const int header = opened == 0 ? FitsReadHeader(slot) : opened;
+        EXPECT_EQ(header, c.headerStatus) << c.name;
+        if (header == 0) {
+            EXPECT_EQ(slot.lx * slot.ly, 6) << c.name;
+        }
+        EXPECT_EQ(FitsClose(slot), 0) << c.name;
+        EXPECT_EQ(FileBytes(slot.fileName), before) << c.name;
+    }
+}
+
 // --- writing headers ----------------------------------------------------------------
 
 std::string Repeat(const std::string& text, std::size_t length) {

@@ -1,34 +1,56 @@
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+
 #include "filesys/format_catalogue.h"
 
 namespace kvw {
 namespace {
 
-struct OutputCase {
-    int code;
-    int kind;
-    int byChannels;
-};
-
-// The 3-D output catalogue: what each tout= code is stored as.
-const OutputCase kOutputs[] = {
-    {0, 0, 0},   {1, 1, 0},   {2, 12, 1},  {3, 2, 0},   {4, 2, 1},   {5, 0, 1},
-    {6, 19, 0},  {7, 19, 0},  {8, 19, 1},  {9, 19, 1},  {10, 19, 0}, {11, 19, 0},
-    {12, 19, 1}, {13, 19, 1}, {14, 3, 0},  {15, 3, 1},  {16, 4, 0},  {17, 4, 1},
-    {18, 5, 0},  {19, 5, 1},  {20, 6, 0},  {21, 6, 1},  {22, 0, 0},  {23, 0, 1},
-};
-
-TEST(FormatCatalogueTest, OutputTables) {
-    for (const auto& c : kOutputs) {
-        EXPECT_EQ(kOutputFileKind[c.code], c.kind) << c.code;
-        EXPECT_EQ(kOutputByChannels[c.code], c.byChannels) << c.code;
-        EXPECT_FALSE(DescribeOutputCode(c.code).empty()) << c.code;
+const char* FamilyName(FormatFamily family) {
+    switch (family) {
+        case FormatFamily::kNone: return "-";
+        case FormatFamily::kNative: return "native";
+        case FormatFamily::kOld: return "old";
+        case FormatFamily::kZyn: return "zyn";
+        case FormatFamily::kFits: return "fits";
+        case FormatFamily::kRaw: return "raw";
     }
+    return "?";
+}
+
+// One line per code of what the catalogue answers about it, in the layout of
+// the reference file.
+std::string CatalogueTable() {
+    std::ostringstream table;
+    for (FormatCode code = 0; code < kFormatCodeCount; ++code) {
+        const std::optional<RawLayout> raw = RawLayoutOf(code);
+        table << code << '\t' << FamilyName(InputFamily(code)) << '\t'
+              << (InputFormat(code) == nullptr ? "-" : InputByChannels(code) ? "channels" : "spectra") << '\t'
+              << (Is2DInputCode(code) ? "2D" : "-") << '\t' << FamilyName(OutputFamily(code)) << '\t'
+              << kOutputFileKind[code] << '\t' << (kOutputByChannels[code] == 1 ? "channels" : "spectra") << '\t'
+              << (Is2DOutputCode(code) ? "2D" : "-") << '\t' << (IsSwappedNativeOutput(code) ? "swapped" : "-")
+              << '\t' << (raw ? std::to_string(raw->elementBytes) + (raw->bigEndian ? " big" : " little") : "-")
+              << '\n';
+    }
+    return table.str();
+}
+
+// The whole catalogue against its reference table (tests/data/format_codes.ref),
+// where a change to any code shows as a changed line.
+TEST(FormatCatalogueTest, AnswersAsTheReferenceTable) {
+    std::ifstream in(KVWFT_TEST_DATA "/format_codes.ref");
+    ASSERT_TRUE(in.good());
+    std::string expected;
+    for (std::string line; std::getline(in, line);) {
+        if (!line.empty() && line[0] != '#') expected += line + '\n';
+    }
+    EXPECT_EQ(CatalogueTable(), expected);
     EXPECT_TRUE(DescribeOutputCode(24).empty());
-    EXPECT_TRUE(IsSwappedNativeOutput(22));
-    EXPECT_TRUE(IsSwappedNativeOutput(23));
-    EXPECT_FALSE(IsSwappedNativeOutput(0));
+    for (FormatCode code = 0; code < kFormatCodeCount; ++code) EXPECT_FALSE(DescribeOutputCode(code).empty()) << code;
 }
 
 TEST(FormatCatalogueTest, InputCheckAgainstDetectedKind) {

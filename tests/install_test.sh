@@ -6,6 +6,7 @@ set -u
 build=$1
 root=$2
 gui=$3  # ON when the desktop program is built
+python_dir=${4:-}  # where the Python package goes, relative to the prefix; empty when not built
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 failures=0
@@ -35,12 +36,22 @@ if [ "$gui" = ON ]; then
     expected+=(bin/kvwft-gui share/kvwft/help/kvwft.htm share/applications/kvwft-gui.desktop
                share/icons/hicolor/scalable/apps/kvwft.svg)
 fi
+if [ -n "$python_dir" ]; then
+    expected+=("$python_dir/kvwft/__init__.py" "$python_dir/kvwft/batch.py")
+fi
 for f in "${expected[@]}"; do
     [ -f "$work/prefix/$f" ] || fail "not installed: $f"
 done
 "$work/prefix/bin/kvwft" --version >/dev/null || fail "the installed kvwft does not run"
 if [ "$gui" = ON ] && command -v desktop-file-validate >/dev/null; then
     desktop-file-validate "$work/prefix/share/applications/kvwft-gui.desktop" || fail "desktop entry"
+fi
+if [ -n "$python_dir" ]; then
+    ls "$work/prefix/$python_dir"/kvwft/_kvwft*.so >/dev/null 2>&1 || fail "not installed: the compiled module"
+    # A sanitizer build's module needs its run-time preloaded into the interpreter.
+    (cd "$work" && PYTHONPATH="$work/prefix/$python_dir" LD_PRELOAD="${KVWFT_PYTHON_PRELOAD:-}" ASAN_OPTIONS=detect_leaks=0 \
+        /usr/bin/python3 -c "import kvwft, kvwft.batch") ||
+        fail "the installed Python module does not import"
 fi
 echo "ok   install layout (${#expected[@]} files)"
 
@@ -57,7 +68,12 @@ if [ -n "$deb" ]; then
             grep -q "$library" <<<"$depends" || fail "Depends lacks $library: $depends"
         done
     fi
-    dpkg-deb -c "$deb" | grep -q './usr/bin/kvwft$' || fail "the package lacks /usr/bin/kvwft"
+    contents=$(dpkg-deb -c "$deb")
+    grep -q './usr/bin/kvwft$' <<<"$contents" || fail "the package lacks /usr/bin/kvwft"
+    if [ -n "$python_dir" ]; then
+        grep -q "./usr/$python_dir/kvwft/__init__.py$" <<<"$contents" || fail "the package lacks the Python module"
+        grep -q "python3-numpy" <<<"$depends" || fail "Depends lacks python3-numpy: $depends"
+    fi
     echo "ok   $(basename "$deb"): Depends: $depends"
 else
     fail "no .deb built"

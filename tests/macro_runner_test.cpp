@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 #include "command/macro_runner.h"
 #include "support/native_files.h"
@@ -34,7 +37,7 @@ protected:
 TEST_F(MacroRunnerTest, CommentsOnly) {
     EXPECT_EQ(RunMacro("// one ;\r\n// two ;\r\ntrailing text without semicolon"), MacroEnd::kTerminated);
     EXPECT_EQ(Log(), Start() + "\n=>Macro 1 : // one ;\n=>Macro 2 : // two ;\n<== Macro set executed : TERMINATED");
-    EXPECT_EQ(context.job.macroMode, 1);
+    EXPECT_TRUE(context.job.macroMode);
     EXPECT_TRUE(frontend.macroLogShown);
     EXPECT_GE(frontend.macroLogReloads, 4);
     EXPECT_EQ(context.lastDirectory, dir.Root().string());
@@ -49,8 +52,17 @@ TEST_F(MacroRunnerTest, CommandsAcrossLinesAndTwoOnOneLine) {
     EXPECT_EQ(Log(), Start() + "\n=>Macro 1 : DIZODIRU 2D2D tin=0 tout=7 fin=" + a + " fout=" + dir.Path("b.raw") +
                          " a=2;\n<=Macro 1 : executed\n=>Macro 2 : DIZODIRU 2D2D tin=0 tout=7 fin=" + a +
                          " fout=" + dir.Path("c.raw") + ";\n<=Macro 2 : executed\n<== Macro set executed : TERMINATED");
-    // a keeps its value from the first command.
-    EXPECT_EQ(test::ReadBytes(dir.Path("b.raw")), test::ReadBytes(dir.Path("c.raw")));
+    // a keeps its value from the first command: both outputs hold the values
+    // doubled (raw PC float32, in some order of lines).
+    const auto doubled = [](const std::vector<unsigned char>& bytes) {
+        std::vector<float> values(bytes.size() / sizeof(float));
+        std::memcpy(values.data(), bytes.data(), values.size() * sizeof(float));
+        std::sort(values.begin(), values.end());
+        return values;
+    };
+    const std::vector<float> expected{2, 4, 6, 8, 10, 12};
+    EXPECT_EQ(doubled(test::ReadBytes(dir.Path("b.raw"))), expected);
+    EXPECT_EQ(doubled(test::ReadBytes(dir.Path("c.raw"))), expected);
 }
 
 TEST_F(MacroRunnerTest, StopRules) {

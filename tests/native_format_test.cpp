@@ -105,9 +105,10 @@ TEST_F(NativeFormatTest, ImageLayoutToTheByte) {
 
 TEST_F(NativeFormatTest, CubeBlockWordsAndReadBack) {
     const std::string name = dir.Path("CUBE.KV3");
-    ASSERT_EQ(Assign3DFull(table, 1, 0, 3, 2, 4, 0.5f, 7, 8, 2.0f, 790.0f, 6563.0f, 6570.0f, 12.0f, -3.5f, 6600.5f,
-                           8.5f, "cube comment", name),
-              kOk);
+    const CubeParameters given{.byChannels = 0, .lx = 3, .ly = 2, .lz = 4, .scale = 0.5f, .ix0 = 7, .iy0 = 8,
+                               .zoom = 2.0f, .p0 = 790.0f, .xlp0 = 6563.0f, .xl0 = 6570.0f, .vr0 = 12.0f,
+                               .corrv = -3.5f, .xl1 = 6600.5f, .xil = 8.5f};
+    ASSERT_EQ(Assign3DFull(table, 1, given, "cube comment", name), kOk);
     table.Slot(1).vr1 = 44.0f;
     table.Slot(1).xik = 281.0f;
     table.Slot(1).id = {'K', 'O', 'R', 'V', 'A', 'w', '0', '1'};

@@ -290,7 +290,7 @@ TEST_F(CheckSliceFilesTest, ExistenceCheckPassesAndNormalisesTheChannels) {
     EXPECT_EQ(Channels(), (std::vector<std::string>{"7", "0", "3", "2147483647"}));
     EXPECT_EQ(frontend.sliceStatuses, (std::vector<std::string>{"Checking existence...", ""}));
     EXPECT_TRUE(frontend.dialogs.empty());
-    EXPECT_EQ(context.job.errorShown, 0);
+    EXPECT_FALSE(context.job.errorShown);
 }
 
 TEST_F(CheckSliceFilesTest, MissingFileStopsTheCheck) {
@@ -298,7 +298,7 @@ TEST_F(CheckSliceFilesTest, MissingFileStopsTheCheck) {
     context.slices.rows[3][kSliceChannelColumn] = "x";
     EXPECT_EQ(CheckSliceFiles(context, SliceCheck::kExistence), kSliceFailed);
     EXPECT_EQ(SliceDialog(), "The file d2.fit doesn't exist !");
-    EXPECT_EQ(context.job.errorShown, 1);
+    EXPECT_TRUE(context.job.errorShown);
     EXPECT_EQ(frontend.sliceStatuses, (std::vector<std::string>{"Checking existence..."}));
     EXPECT_EQ(context.slices.rows[3][kSliceChannelColumn], "x");  // not reached
 }
@@ -354,7 +354,7 @@ TEST_P(CurchanTest, ReadsTheChannelFromTheHeader) {
         EXPECT_EQ(frontend.sliceStatuses, (std::vector<std::string>{"Looking FITS header...", ""}));
     } else {
         EXPECT_EQ(SliceDialog(), "Pb reading header of the file d1.fit !");
-        EXPECT_EQ(context.job.errorShown, 1);
+        EXPECT_TRUE(context.job.errorShown);
     }
 }
 

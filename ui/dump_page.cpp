@@ -18,6 +18,7 @@
 #include "ui/message_dialogs.h"
 #include "ui/modify_dialog.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 
@@ -58,9 +59,9 @@ DumpPage::DumpPage(QWidget* parent, Windows& windows) : QWidget(parent), windows
     xLabel_ = MakeLabel(coordinatesBox_, "  X", "XLabel");
     yLabel_ = MakeLabel(coordinatesBox_, "Y", "YLabel");
     edit1_ = new QLineEdit(coordinatesBox_);
-    edit1_->setObjectName("Edit1");
+    edit1_->setObjectName(widget::dump_page::kX);
     edit2_ = new QLineEdit(coordinatesBox_);
-    edit2_->setObjectName("Edit2");
+    edit2_->setObjectName(widget::dump_page::kY);
     coordinates->addWidget(xLabel_);
     coordinates->addWidget(edit1_);
     coordinates->addWidget(yLabel_);

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "command/file_information.h"
+#include "filesys/format_catalogue.h"
 #include "engine/context.h"
 #include "filesys/data_access.h"
 #include "filesys/detection.h"
@@ -121,9 +122,9 @@ void FileInformationDialog::Fill() {
         orderBox_->setVisible(type.nbdim == 3);
     }
     // An unidentified file offers none of the three functions.
-    parameters_->setEnabled(identified && type.kind == 0);
-    header_->setEnabled(identified && type.kind >= 2 && type.kind <= 6);
-    minMax_->setEnabled(identified && type.kind <= 6);
+    parameters_->setEnabled(identified && IsKind(type.kind, FileKind::kNative));
+    header_->setEnabled(identified && IsFitsValueKind(type.kind));
+    minMax_->setEnabled(identified && (IsNativeOrOldKind(type.kind) || IsFitsValueKind(type.kind)));
 }
 
 }  // namespace kvw::ui

@@ -21,6 +21,7 @@
 #include "ui/slices_dialog.h"
 #include "ui/type_lists.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -42,21 +43,21 @@ FileSelectionDialog::FileSelectionDialog(Windows& windows)
     : KvwDialog(windows, "TFileBox", "KVwFT  FileBox 3D3D", {557, 247}) {
     auto* layout = new QVBoxLayout(this);
     auto* boxes = new QHBoxLayout;
-    inputBox_ = MakeGroup(this, {}, "GroupBox1");
-    inputName_ = new NameDisplay(inputBox_, "Text1");
+    inputBox_ = MakeGroup(this, {}, widget::file_box::kInputGroup);
+    inputName_ = new NameDisplay(inputBox_, widget::file_box::kInputName);
     (new QVBoxLayout(inputBox_))->addWidget(inputName_);
-    outputBox_ = MakeGroup(this, {}, "GroupBox2");
-    outputName_ = new NameDisplay(outputBox_, "Text2");
+    outputBox_ = MakeGroup(this, {}, widget::file_box::kOutputGroup);
+    outputName_ = new NameDisplay(outputBox_, widget::file_box::kOutputName);
     (new QVBoxLayout(outputBox_))->addWidget(outputName_);
     boxes->addWidget(inputBox_);
     boxes->addWidget(outputBox_);
     layout->addLayout(boxes, 1);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* input = MakeButton(this, "Select &input file", "Button1");
-    QPushButton* output = MakeButton(this, "Create &output file", "Button2");
-    QPushButton* execute = MakeButton(this, "E&xecute Translation", "BitBtn1");
-    QPushButton* quit = MakeButton(this, "&Quit", "BitBtn2");
+    QPushButton* input = MakeButton(this, "Select &input file", widget::file_box::kSelectInput);
+    QPushButton* output = MakeButton(this, "Create &output file", widget::file_box::kCreateOutput);
+    QPushButton* execute = MakeButton(this, "E&xecute Translation", widget::file_box::kExecute);
+    QPushButton* quit = MakeButton(this, "&Quit", widget::file_box::kQuit);
     for (QPushButton* b : {input, output, execute, quit}) buttons->addWidget(b);
     layout->addLayout(buttons);
 

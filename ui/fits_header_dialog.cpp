@@ -14,6 +14,7 @@
 #include "ui/dialog_host.h"
 #include "ui/main_window.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 
@@ -21,7 +22,7 @@ FitsHeaderDialog::FitsHeaderDialog(Windows& windows)
     : KvwDialog(windows, "TFITS_header", "KVwFT  FITS_header", {626, 416}) {
     auto* layout = new QVBoxLayout(this);
     text_ = new QPlainTextEdit(this);
-    text_->setObjectName("RichEdit1");
+    text_->setObjectName(widget::text_windows::kFitsHeaderCards);
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -14,6 +14,7 @@
 #include "ui/main_window.h"
 #include "ui/program_texts.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -33,7 +34,7 @@ HelpWindow::HelpWindow(Windows& windows) : KvwDialog(windows, "THelp", "Help", {
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(MakeTitle(this, "KORVAw FT Help", Qt::darkBlue));
     pages_ = new QTabWidget(this);
-    pages_->setObjectName("PageControl1");
+    pages_->setObjectName(widget::text_windows::kHelpPages);
     general_ = Page(pages_, "General", "GeneralText");
     macros_ = Page(pages_, "Macros", "MacrosText");
     formats_ = Page(pages_, "Formats", "FormatsText");

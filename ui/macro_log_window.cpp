@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 
@@ -13,7 +14,7 @@ MacroLogWindow::MacroLogWindow(Windows& windows) : KvwDialog(windows, "TMacro_lo
     setModal(false);
     auto* layout = new QVBoxLayout(this);
     text_ = new QPlainTextEdit(this);
-    text_->setObjectName("RichEdit1");
+    text_->setObjectName(widget::text_windows::kMacroLog);
     text_->setReadOnly(true);
     text_->setLineWrapMode(QPlainTextEdit::NoWrap);
     text_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);

@@ -38,6 +38,7 @@
 #include "ui/text_parsing.h"
 #include "ui/type_lists.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -130,11 +131,11 @@ MainWindow::MainWindow(Windows& windows, const ScreenMetrics& screen)
     auto* scaleLayout = new QHBoxLayout(scale);
     scaleLayout->setContentsMargins(4, 0, 4, 2);
     auto* enlarge = new QToolButton(scale);
-    enlarge->setObjectName("SpeedButton3");
+    enlarge->setObjectName(widget::main_window::kEnlarge);
     enlarge->setText("+");
     enlarge->setToolTip("Enlarge the window");
     auto* reduce = new QToolButton(scale);
-    reduce->setObjectName("SpeedButton4");
+    reduce->setObjectName(widget::main_window::kReduce);
     reduce->setText("-");
     reduce->setToolTip("Reduce the window");
     scaleLabel_ = MakeLabel(scale, "1.00", "ScaleLabel");
@@ -413,7 +414,7 @@ void MainWindow::Execute(ConversionKind kind) {
     ConversionJob& job = context_.job;
     const auto k = static_cast<std::size_t>(kind);
     const ConversionPage& page = ConversionPageOf(kind);
-    job.macroMode = 0;
+    job.macroMode = false;
     job.defaultDirectory.clear();
     if (conversionKind_ != static_cast<int>(kind)) ResetFileSelection();
     conversionKind_ = static_cast<int>(kind);
@@ -421,7 +422,7 @@ void MainWindow::Execute(ConversionKind kind) {
     job.tin = CodeOf(page.input, inputLists_[k]->currentRow());
     job.tout = CodeOf(page.output, outputLists_[k]->currentRow());
     windows_.fileBox->SetBoxCaptions(Q(page.inputBoxCaption), Q(page.outputBoxCaption));
-    if (job.tin < 0 || job.tout < 0) {
+    if (job.tin == kNoCode || job.tout == kNoCode) {
         (void)windows_.host->Exec(*windows_.noFormat);
         return;
     }
@@ -451,7 +452,7 @@ std::optional<QString> MainWindow::ChooseFile(const std::string& filter) {
 }
 
 void MainWindow::RunMacro() {
-    context_.job.macroMode = 1;
+    context_.job.macroMode = true;
     const std::optional<QString> chosen = ChooseFile("macro command file (*.KVM)|*.KVM|all files (*.*)|*.*");
     if (!chosen) {
         (void)AppendMacroLog(context_, S(QDir::current().filePath(kMacroLogName)),

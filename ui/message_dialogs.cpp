@@ -9,6 +9,7 @@
 #include "command/file_information.h"
 #include "engine/context.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 
@@ -44,12 +45,12 @@ QPushButton* MessageDialog::AddButton(const QString& text, const QString& object
     return button;
 }
 
-void MessageDialog::MarkErrorShown() const { ProgramContext().job.errorShown = 1; }
+void MessageDialog::MarkErrorShown() const { ProgramContext().job.errorShown = true; }
 
 ErrorKveDialog::ErrorKveDialog(Windows& windows)
     : MessageDialog(windows, "TErrorKVE", "KVwFT  ErrorKVE", {435, 170}) {
     AddTitle("ERROR  !", Qt::red);
-    message_ = AddLine({}, "Label1", true);
+    message_ = AddLine({}, widget::message::kText, true);
     connect(AddButton("OK", "OKButton"), &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -110,7 +111,7 @@ ErrorDumpDialog::ErrorDumpDialog(Windows& windows) : MessageDialog(windows, "TEr
 ErrorSliceDialog::ErrorSliceDialog(Windows& windows)
     : MessageDialog(windows, "TError_slice", "KVwFT  error_slice", {442, 172}) {
     AddTitle("Error  !", Qt::red);
-    message_ = AddLine({}, "Label1", true);
+    message_ = AddLine({}, widget::message::kText, true);
     connect(AddButton("OK", "OKButton"), &QPushButton::clicked, this, &QDialog::accept);
 }
 
@@ -119,8 +120,8 @@ void ErrorSliceDialog::SetMessage(std::string_view message) { message_->setText(
 MacroErrorDialog::MacroErrorDialog(Windows& windows)
     : MessageDialog(windows, "TMacro_error", "KVwFT  macro error", {430, 190}) {
     AddTitle("MACRO ERROR !", Qt::red);
-    message_ = AddLine({}, "Label1", true);
-    secondLine_ = AddLine({}, "Label3", true);
+    message_ = AddLine({}, widget::message::kText, true);
+    secondLine_ = AddLine({}, widget::message::kSecondLine, true);
     connect(AddButton("&Abort", "AbortButton"), &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -14,6 +14,7 @@
 #include "filesys/status_codes.h"
 #include "ui/main_window.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 
@@ -24,7 +25,7 @@ MinMaxWindow::MinMaxWindow(Windows& windows) : KvwDialog(windows, "TMiniMaxi", "
     fileName_ = MakeLabel(this, {}, "FileNameLabel");
     layout->addWidget(fileName_);
     progress_ = new QProgressBar(this);
-    progress_->setObjectName("ProgressBar1");
+    progress_->setObjectName(widget::min_max::kProgress);
     progress_->setRange(0, 100);
     layout->addWidget(progress_);
     results_ = MakeGroup(this, "Results", "ResultsBox");

@@ -14,6 +14,7 @@
 #include "engine/context.h"
 #include "ui/text_parsing.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -46,7 +47,7 @@ ModifyDialog::ModifyDialog(Windows& windows) : KvwDialog(windows, "TModify", "KV
     layout->addLayout(left);
 
     grid_ = new QTableWidget(0, 2, this);
-    grid_->setObjectName("StringGrid1");
+    grid_->setObjectName(widget::modify::kValues);
     grid_->setHorizontalHeaderLabels({"#", "Value (float)"});
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(18);

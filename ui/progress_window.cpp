@@ -11,6 +11,7 @@
 
 #include "engine/context.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -36,16 +37,16 @@ ProgressWindow::ProgressWindow(Windows& windows)
     auto* layout = new QVBoxLayout(this);
 
     // The input name was always kept above the visible area: it is kept, never shown.
-    QGroupBox* input = Boxed(this, "Input fle", label(ProgressField::kInputFile, "Label1"));
+    QGroupBox* input = Boxed(this, "Input fle", label(ProgressField::kInputFile, widget::progress::kInputFile));
     input->setObjectName("InputFileBox");
     input->hide();
 
-    layout->addWidget(Boxed(this, "Output file", label(ProgressField::kOutputFile, "Label2", true)));
+    layout->addWidget(Boxed(this, "Output file", label(ProgressField::kOutputFile, widget::progress::kOutputFile, true)));
     auto* row = new QHBoxLayout;
-    row->addWidget(Boxed(this, "Translation type", label(ProgressField::kTranslationType, "Label3")));
-    row->addWidget(Boxed(this, "Dimensions", label(ProgressField::kDimensions, "Label5")));
+    row->addWidget(Boxed(this, "Translation type", label(ProgressField::kTranslationType, widget::progress::kTranslationType)));
+    row->addWidget(Boxed(this, "Dimensions", label(ProgressField::kDimensions, widget::progress::kDimensions)));
     layout->addLayout(row);
-    QLabel* command = label(ProgressField::kMacroCommand, "Label4", true);
+    QLabel* command = label(ProgressField::kMacroCommand, widget::progress::kMacroCommand, true);
     command->setMinimumHeight(command->fontMetrics().lineSpacing() * 3);
     command->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     layout->addWidget(Boxed(this, "Macro command", command));
@@ -71,9 +72,9 @@ ProgressWindow::ProgressWindow(Windows& windows)
     bars->addWidget(percent1_, 1, 0);
     bars->addWidget(percent2_, 2, 0);
     bar1_ = new QProgressBar(this);
-    bar1_->setObjectName("ProgressBar1");
+    bar1_->setObjectName(widget::progress::kDone);
     bar2_ = new QProgressBar(this);
-    bar2_->setObjectName("ProgressBar2");
+    bar2_->setObjectName(widget::progress::kDoneSecond);
     for (QProgressBar* bar : {bar1_, bar2_}) {
         bar->setRange(0, 100);
         bar->setValue(0);
@@ -84,7 +85,7 @@ ProgressWindow::ProgressWindow(Windows& windows)
     bars->setColumnStretch(1, 1);
     layout->addLayout(bars);
 
-    QLabel* status = label(ProgressField::kStatus, "Label6");
+    QLabel* status = label(ProgressField::kStatus, widget::progress::kStatus);
     status->setText("Getting memory space");
     status->setAlignment(Qt::AlignCenter);
     status->setMargin(3);

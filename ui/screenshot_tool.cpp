@@ -35,6 +35,7 @@
 #include "ui/progress_window.h"
 #include "ui/screen_warning_dialog.h"
 #include "ui/windows.h"
+#include "ui/widget_names.h"
 
 namespace {
 
@@ -209,11 +210,11 @@ int main(int argc, char** argv) {
     main.findChild<QListWidget*>("ListBox_3D3D_output")->setCurrentRow(4);
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(QString::fromStdString(cube));
-        Click(box, "Button1");
+        Click(box, kvw::ui::widget::file_box::kSelectInput);
         host.Choose(path("m33_halpha.fits"));
-        Click(box, "Button2");
+        Click(box, kvw::ui::widget::file_box::kCreateOutput);
         camera.Take(box, "TFileBox");
-        Click(box, "BitBtn1");
+        Click(box, kvw::ui::widget::file_box::kExecute);
     });
     Click(main, "Execute_3D3D");
     camera.Take(*w.executing, "TExecuting");
@@ -222,10 +223,10 @@ int main(int argc, char** argv) {
     // The overwrite question, then a file that does not exist, then no output.
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(path("m33_halpha.fits"));
-        Click(box, "Button2");
+        Click(box, kvw::ui::widget::file_box::kCreateOutput);
         host.Choose(path("m33_missing.kv3"));
-        Click(box, "Button1");
-        Click(box, "BitBtn1");
+        Click(box, kvw::ui::widget::file_box::kSelectInput);
+        Click(box, kvw::ui::widget::file_box::kExecute);
     });
     host.Then("TWarning_already_exists", [](QDialog& d) { Click(d, "NoButton"); });
     Click(main, "Execute_3D3D");
@@ -235,10 +236,10 @@ int main(int argc, char** argv) {
     main.findChild<QListWidget*>("ListBox_2D2D_output")->setCurrentRow(9);
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(path("m33_r.kv2"));
-        Click(box, "Button1");
+        Click(box, kvw::ui::widget::file_box::kSelectInput);
         host.Choose(path("m33_r.fits"));
-        Click(box, "Button2");
-        Click(box, "BitBtn1");
+        Click(box, kvw::ui::widget::file_box::kCreateOutput);
+        Click(box, kvw::ui::widget::file_box::kExecute);
     });
     Click(main, "Execute_2D2D");
     Click(*w.executing, "Bt_OK");
@@ -254,8 +255,8 @@ int main(int argc, char** argv) {
     });
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(path("raw_cube.dat"));
-        Click(box, "Button1");
-        Click(box, "BitBtn2");
+        Click(box, kvw::ui::widget::file_box::kSelectInput);
+        Click(box, kvw::ui::widget::file_box::kQuit);
     });
     Click(main, "Execute_3D3D");
     main.findChild<QListWidget*>("ListBox_3D3D_input")->setCurrentRow(0);
@@ -263,8 +264,8 @@ int main(int argc, char** argv) {
     // A name with a space is refused; no format selected.
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(path("m33 copy.kv3"));
-        Click(box, "Button2");
-        Click(box, "BitBtn1");
+        Click(box, kvw::ui::widget::file_box::kCreateOutput);
+        Click(box, kvw::ui::widget::file_box::kExecute);
     });
     Click(main, "Execute_3D3D");
     main.findChild<QListWidget*>("ListBox_3D3D_output")->setCurrentRow(-1);
@@ -275,21 +276,21 @@ int main(int argc, char** argv) {
     page(3);
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(QString::fromStdString(cube));
-        Click(box, "Button1");
-        Click(box, "Button2");
-        Click(box, "BitBtn1");
+        Click(box, kvw::ui::widget::file_box::kSelectInput);
+        Click(box, kvw::ui::widget::file_box::kCreateOutput);
+        Click(box, kvw::ui::widget::file_box::kExecute);
     });
     host.Then("TSlices", [&](QDialog& slices) {
-        Click(slices, "Button3");  // no reference yet: the slice error
+        Click(slices, kvw::ui::widget::slices::kNextStep);  // no reference yet: the slice error
         host.Choose(path("m33_01.kv2"));
-        Click(slices, "Button1");
-        Click(slices, "Button3");
-        Type(slices, "Edit2", "m33_??");
-        Click(slices, "Button2");
-        Click(slices, "BitBtn3");
-        Click(slices, "BitBtn4");
+        Click(slices, kvw::ui::widget::slices::kIndicateReference);
+        Click(slices, kvw::ui::widget::slices::kNextStep);
+        Type(slices, kvw::ui::widget::slices::kMask, "m33_??");
+        Click(slices, kvw::ui::widget::slices::kAcceptMask);
+        Click(slices, kvw::ui::widget::slices::kAcceptTable);
+        Click(slices, kvw::ui::widget::slices::kHelp);
         camera.Take(slices, "TSlices");
-        Click(slices, "BitBtn2");
+        Click(slices, kvw::ui::widget::slices::kContinue);
     });
     Click(main, "Execute_3Ds");
     Click(*w.executing, "Bt_OK");
@@ -300,10 +301,10 @@ int main(int argc, char** argv) {
     main.findChild<QListWidget*>("ListBox_3D3D_output")->setCurrentRow(2);
     host.Then("TFileBox", [&](QDialog& box) {
         host.Choose(path("m33_halpha.fits"));
-        Click(box, "Button1");
+        Click(box, kvw::ui::widget::file_box::kSelectInput);
         host.Choose(path("m33_zyn."));
-        Click(box, "Button2");
-        Click(box, "BitBtn1");
+        Click(box, kvw::ui::widget::file_box::kCreateOutput);
+        Click(box, kvw::ui::widget::file_box::kExecute);
     });
     Click(main, "Execute_3D3D");
 
@@ -331,8 +332,8 @@ int main(int argc, char** argv) {
     Click(main, "OpenFileButton");  // ordered by channels: refused
     host.Choose(QString::fromStdString(cube));
     Click(main, "OpenFileButton");
-    Type(main, "Edit1", "12");
-    Type(main, "Edit2", "9");
+    Type(main, kvw::ui::widget::dump_page::kX, "12");
+    Type(main, kvw::ui::widget::dump_page::kY, "9");
     Click(main, "GetValuesButton");
     Click(main, "ModifyValuesButton");
 

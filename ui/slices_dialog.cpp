@@ -30,6 +30,7 @@
 #include "ui/slices_help_dialog.h"
 #include "ui/text_parsing.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 namespace {
@@ -45,17 +46,17 @@ QLabel* Note(QWidget* parent, const QString& text) {
 SlicesDialog::SlicesDialog(Windows& windows)
     : KvwDialog(windows, "TSlices", "KVwFT  Slices definition", {513, 706}) {
     auto* layout = new QVBoxLayout(this);
-    title_ = MakeTitle(this, {}, Qt::darkBlue, "Label1");
+    title_ = MakeTitle(this, {}, Qt::darkBlue, widget::slices::kTitle);
     layout->addWidget(title_);
 
-    step1_ = MakeGroup(this, "1) 2D slice of reference", "GroupBox1");
+    step1_ = MakeGroup(this, "1) 2D slice of reference", widget::slices::kReferenceStep);
     auto* one = new QGridLayout(step1_);
-    reference_ = new NameDisplay(step1_, "Text1");
+    reference_ = new NameDisplay(step1_, widget::slices::kReferenceName);
     reference_->setMinimumHeight(reference_->fontMetrics().lineSpacing() * 3);
-    indicate_ = MakeButton(step1_, "Indicate &reference", "Button1");
+    indicate_ = MakeButton(step1_, "Indicate &reference", widget::slices::kIndicateReference);
     channels_ = new QLineEdit(step1_);
-    channels_->setObjectName("Edit4");
-    next_ = MakeButton(step1_, "Go to &next step", "Button3");
+    channels_->setObjectName(widget::slices::kChannelCount);
+    next_ = MakeButton(step1_, "Go to &next step", widget::slices::kNextStep);
     one->addWidget(Note(step1_, "Indicate the name of a 2D file, the \"2D slice of reference\" (it can be the file of "
                                 "one of the channels),\nand the total number of channels."),
                    0, 0, 1, 3);
@@ -67,16 +68,16 @@ SlicesDialog::SlicesDialog(Windows& windows)
     one->setColumnStretch(0, 1);
     layout->addWidget(step1_);
 
-    step2_ = MakeGroup(this, "2) Slices masks", "GroupBox2");
+    step2_ = MakeGroup(this, "2) Slices masks", widget::slices::kMaskStep);
     auto* two = new QGridLayout(step2_);
     referenceBase_ = new QLineEdit(step2_);
-    referenceBase_->setObjectName("Edit1");
+    referenceBase_->setObjectName(widget::slices::kReferenceBase);
     referenceBase_->setReadOnly(true);
     mask_ = new QLineEdit(step2_);
-    mask_->setObjectName("Edit2");
+    mask_->setObjectName(widget::slices::kMask);
     firstChannel_ = new QLineEdit(step2_);
-    firstChannel_->setObjectName("Edit3");
-    acceptMask_ = MakeButton(step2_, "Accept &mask", "Button2");
+    firstChannel_->setObjectName(widget::slices::kFirstChannel);
+    acceptMask_ = MakeButton(step2_, "Accept &mask", widget::slices::kAcceptMask);
     for (QLineEdit* edit : {referenceBase_, mask_}) UseFixedPitch(edit);
     two->addWidget(MakeLabel(step2_, "Reference slice name"), 0, 0);
     two->addWidget(referenceBase_, 0, 1);
@@ -90,10 +91,10 @@ SlicesDialog::SlicesDialog(Windows& windows)
                    3, 0, 1, 3);
     layout->addWidget(step2_);
 
-    step3_ = MakeGroup(this, "3) Channels order", "GroupBox3");
+    step3_ = MakeGroup(this, "3) Channels order", widget::slices::kOrderStep);
     auto* three = new QGridLayout(step3_);
     grid_ = new QTableWidget(0, 3, step3_);
-    grid_->setObjectName("StringGrid1");
+    grid_->setObjectName(widget::slices::kChannelTable);
     UseFixedPitch(grid_);
     grid_->verticalHeader()->hide();
     grid_->verticalHeader()->setDefaultSectionSize(18);
@@ -102,9 +103,9 @@ SlicesDialog::SlicesDialog(Windows& windows)
     grid_->horizontalHeader()->setStretchLastSection(true);
     grid_->setMinimumWidth(widths[0] + widths[1] + widths[2] + grid_->verticalScrollBar()->sizeHint().width() + 4);
     cfht_ = new QCheckBox("Automatic CFHT &ordering", step3_);
-    cfht_->setObjectName("CheckBox1");
-    status_ = MakeLabel(step3_, {}, "Label7");
-    QPushButton* acceptTable = MakeButton(step3_, "Accept the &table", "BitBtn3");
+    cfht_->setObjectName(widget::slices::kCfhtOrdering);
+    status_ = MakeLabel(step3_, {}, widget::slices::kTableStatus);
+    QPushButton* acceptTable = MakeButton(step3_, "Accept the &table", widget::slices::kAcceptTable);
     three->addWidget(grid_, 0, 0, 5, 1);
     three->addWidget(cfht_, 0, 1);
     three->addWidget(MakeLabel(step3_, "Modify channels numbers or\nslice file names if needed."), 1, 1);
@@ -120,9 +121,9 @@ SlicesDialog::SlicesDialog(Windows& windows)
     layout->addStretch(1);
 
     auto* buttons = new QHBoxLayout;
-    QPushButton* abort = MakeButton(this, "&Abort", "BitBtn1");
-    continue_ = MakeButton(this, "&Continue for execution", "BitBtn2");
-    QPushButton* help = MakeButton(this, "&Help", "BitBtn4");
+    QPushButton* abort = MakeButton(this, "&Abort", widget::slices::kAbort);
+    continue_ = MakeButton(this, "&Continue for execution", widget::slices::kContinue);
+    QPushButton* help = MakeButton(this, "&Help", widget::slices::kHelp);
     buttons->addWidget(abort);
     buttons->addWidget(continue_);
     buttons->addWidget(help);
@@ -190,7 +191,7 @@ void SlicesDialog::FormShow() {
     } else {
         title_->setText("Definition of the input slices");
         cfht_->show();
-        cfht_->setEnabled(context.job.tin == 3);
+        cfht_->setEnabled(InputFamily(context.job.tin) == FormatFamily::kFits);
     }
     reference_->Clear();
 }

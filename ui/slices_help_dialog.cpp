@@ -7,6 +7,7 @@
 
 #include "ui/program_texts.h"
 #include "ui/widget_helpers.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui {
 
@@ -14,7 +15,7 @@ SlicesHelpDialog::SlicesHelpDialog(Windows& windows)
     : KvwDialog(windows, "THelp_slices", "KVwFT  Help slices", {560, 420}) {
     auto* layout = new QVBoxLayout(this);
     auto* text = new QPlainTextEdit(Lines(SlicesHelpLines()), this);
-    text->setObjectName("Memo1");
+    text->setObjectName(widget::text_windows::kSlicesHelpText);
     text->setReadOnly(true);
     layout->addWidget(text, 1);
     auto* buttons = new QHBoxLayout;

@@ -243,7 +243,7 @@ constexpr std::array<std::string_view, kFormatCodeCount> kImageFilters = {
 }  // namespace
 
 FormatCode CodeOf(const TypeList& list, int index) {
-    if (index < 0 || static_cast<std::size_t>(index) >= list.items.size()) return -1;
+    if (index < 0 || static_cast<std::size_t>(index) >= list.items.size()) return kNoCode;
     if (list.codes.empty()) return index;
     return list.codes[static_cast<std::size_t>(index)];
 }
@@ -253,7 +253,9 @@ const ConversionPage& ConversionPageOf(ConversionKind kind) { return kPages[stat
 std::span<const std::string_view> ConversionHint() { return kHint; }
 
 std::string_view CubeFilterEntry(FormatCode code, bool output) {
-    if (code == 2) return output ? "Zyn compressed [new] (*.)|" : "Zyn compressed [any kind] (*.)|";
+    // Zyn is read in either variant and written in the new one only.
+    const FormatFamily family = output ? OutputFamily(code) : InputFamily(code);
+    if (family == FormatFamily::kZyn) return output ? "Zyn compressed [new] (*.)|" : "Zyn compressed [any kind] (*.)|";
     if (code < 0 || code >= kFormatCodeCount) return {};
     return kCubeFilters[static_cast<std::size_t>(code)];
 }

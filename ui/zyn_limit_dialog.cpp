@@ -5,6 +5,7 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include "engine/frontend.h"
 #include "ui/program_texts.h"
 #include "ui/widget_helpers.h"
 
@@ -13,8 +14,8 @@ namespace kvw::ui {
 ZynLimitDialog::ZynLimitDialog(Windows& windows)
     : KvwDialog(windows, "TZyn_limit", "KVwFT  Limitations", {455, 215}) {
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(MakeTitle(this, "Error due to tranlation limitations", Qt::red));
-    layout->addWidget(MakeLabel(this, "You must execute two successive translations"));
+    layout->addWidget(MakeTitle(this, kZynLimitationTexts[0], Qt::red));
+    layout->addWidget(MakeLabel(this, kZynLimitationTexts[1]));
     QLabel* explanation = MakeLabel(this, Lines(ZynLimitExplanationLines()), "Explanation");
     explanation->setWordWrap(true);
     explanation->setFrameShape(QFrame::Box);

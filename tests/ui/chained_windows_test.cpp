@@ -39,7 +39,7 @@ std::vector<std::size_t> ChangedWords(const std::vector<std::uint8_t>& before, c
     return words;
 }
 
-QTableWidgetItem* ValueCell(Program& p, int row) { return Find<QTableWidget>(p.w.modify, "StringGrid1")->item(row, 1); }
+QTableWidgetItem* ValueCell(Program& p, int row) { return Find<QTableWidget>(p.w.modify, widget::modify::kValues)->item(row, 1); }
 
 bool ModifyEnabled(Program& p) { return Find<QWidget>(p.w.main, "ModifyValuesButton")->isEnabled(); }
 
@@ -49,8 +49,8 @@ void OpenForDump(Program& p, const std::string& name) {
 }
 
 void TypeCoordinates(Program& p, const QString& first, const QString& second = {}) {
-    Find<QLineEdit>(p.w.main, "Edit1")->setText(first);
-    if (!second.isNull()) Find<QLineEdit>(p.w.main, "Edit2")->setText(second);
+    Find<QLineEdit>(p.w.main, widget::dump_page::kX)->setText(first);
+    if (!second.isNull()) Find<QLineEdit>(p.w.main, widget::dump_page::kY)->setText(second);
 }
 
 // Saves the grid with its first value changed to `value`.
@@ -67,7 +67,7 @@ void BarsMatchTheirLabels(Program& p) {
     const struct {
         const char* bar;
         const char* label;
-    } kRows[] = {{"ProgressBar1", "DonePercent"}, {"ProgressBar2", "DonePercent2"}};
+    } kRows[] = {{widget::progress::kDone, "DonePercent"}, {widget::progress::kDoneSecond, "DonePercent2"}};
     for (const auto& row : kRows) {
         const auto* bar = Find<QProgressBar>(p.w.executing, row.bar);
         const QString label = Find<QLabel>(p.w.executing, row.label)->text().trimmed();
@@ -120,8 +120,8 @@ void ChainedWindowsTest::pageAfterAMacroExecutesTheNamesItShows() {
     std::string executed;
     p.host.Answer("TWarning_already_exists", [](QDialog& d) { QVERIFY(Click(d, "YesButton")); });
     p.host.Answer("TFileBox", [&](QDialog& box) {
-        QCOMPARE(Find<QLabel>(&box, "Text1")->text(), Q(cube).left(40));
-        QVERIFY(Click(box, "BitBtn1"));
+        QCOMPARE(Find<QLabel>(&box, widget::file_box::kInputName)->text(), Q(cube).left(40));
+        QVERIFY(Click(box, widget::file_box::kExecute));
         executed = p.job().commandText;
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
@@ -137,14 +137,14 @@ void ChainedWindowsTest::pageAfterAMacroExecutesTheNamesItShows() {
     p.host.Answer("TWarning_already_exists", [](QDialog& d) { QVERIFY(Click(d, "NoButton")); });
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(cube));
-        QVERIFY(Click(box, "Button1"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
         QVERIFY(box.isVisible());  // nothing ran: back to the choice of files
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.shown, (std::vector<QString>{"TFileBox", "TWarning_already_exists"}));
     QVERIFY(p.job().fout.empty());
-    QVERIFY(Find<QLabel>(p.w.fileBox, "Text2")->text().isEmpty());
+    QVERIFY(Find<QLabel>(p.w.fileBox, widget::file_box::kOutputName)->text().isEmpty());
     QVERIFY(ReadBytes(macroResult) == macroBytes);
     QVERIFY(ReadBytes(fresh) == freshBytes);
 }
@@ -165,7 +165,7 @@ void ChainedWindowsTest::secondExecutionOverTheOutputAsksAgain() {
     QVERIFY(WriteNativeCube(input, 0, 3, 2, 4, Ramp(24, 2.0f)));
     const std::vector<std::uint8_t> firstRun = ReadBytes(output);
     p.host.Answer("TWarning_already_exists", [](QDialog& d) { QVERIFY(Click(d, "NoButton")); });
-    p.host.Answer("TFileBox", [](QDialog& box) { QVERIFY(Click(box, "BitBtn1")); });
+    p.host.Answer("TFileBox", [](QDialog& box) { QVERIFY(Click(box, widget::file_box::kExecute)); });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.Count("TWarning_already_exists"), 1);
     QVERIFY(ReadBytes(output) == firstRun);
@@ -174,8 +174,8 @@ void ChainedWindowsTest::secondExecutionOverTheOutputAsksAgain() {
     p.host.Answer("TWarning_already_exists", [](QDialog& d) { QVERIFY(Click(d, "YesButton")); });
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.Count("TWarning_already_exists"), 2);
@@ -183,7 +183,7 @@ void ChainedWindowsTest::secondExecutionOverTheOutputAsksAgain() {
 
     // And the agreement served that one run only.
     p.host.Answer("TWarning_already_exists", [](QDialog& d) { QVERIFY(Click(d, "YesButton")); });
-    p.host.Answer("TFileBox", [](QDialog& box) { QVERIFY(Click(box, "BitBtn1")); });
+    p.host.Answer("TFileBox", [](QDialog& box) { QVERIFY(Click(box, widget::file_box::kExecute)); });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.Count("TWarning_already_exists"), 3);
     QVERIFY(p.host.AllAnswered());
@@ -197,12 +197,12 @@ void ChainedWindowsTest::notCorrectAndCancelledInputKeepTheFileBox() {
     p.app.Start();
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerOpen(QString());  // cancelled
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         QCOMPARE(p.job().fin, input);
-        QCOMPARE(Find<QLabel>(&box, "Text1")->text(), Q(input).left(40));
-        QVERIFY(Click(box, "BitBtn1"));  // no output yet
+        QCOMPARE(Find<QLabel>(&box, widget::file_box::kInputName)->text(), Q(input).left(40));
+        QVERIFY(Click(box, widget::file_box::kExecute));  // no output yet
         QVERIFY(box.isVisible());
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
@@ -269,7 +269,7 @@ void ChainedWindowsTest::modifyAfterSwitchingFiles() {
     OpenForDump(p, cube);
     QVERIFY(!ModifyEnabled(p));
     QVERIFY(!Find<QWidget>(p.w.main, "PrintValuesButton")->isEnabled());
-    QCOMPARE(Find<QTableWidget>(p.w.modify, "StringGrid1")->rowCount(), 0);
+    QCOMPARE(Find<QTableWidget>(p.w.modify, widget::modify::kValues)->rowCount(), 0);
     QVERIFY(Find<QLabel>(p.w.modify, "CurrentLabel")->text().isEmpty());
     QCOMPARE(Find<QLabel>(p.w.modify, "FileNameLabel")->text(), QString("cube.kv3"));
 
@@ -279,7 +279,7 @@ void ChainedWindowsTest::modifyAfterSwitchingFiles() {
     QCOMPARE(Find<QLabel>(p.w.main, "FileNameLabel")->text(), QString("cube.kv3"));
 
     QVERIFY(Click(*p.w.main, "GetValuesButton"));  // pixel (1,1) of the cube
-    QCOMPARE(Find<QTableWidget>(p.w.modify, "StringGrid1")->rowCount(), 5);
+    QCOMPARE(Find<QTableWidget>(p.w.modify, widget::modify::kValues)->rowCount(), 5);
     const std::vector<std::uint8_t> cubeBytes = ReadBytes(cube);
     ModifyFirstValue(p, "7");
     QCOMPARE(ChangedWords(cubeBytes, ReadBytes(cube)), std::vector<std::size_t>{0});
@@ -323,7 +323,7 @@ void ChainedWindowsTest::progressWindowStartsEachJobCleared() {
     QCOMPARE(p.w.executing->Text(ProgressField::kStatus), QString("Terminated"));
     QVERIFY(!p.w.executing->Text(ProgressField::kDimensions).isEmpty());
     BarsMatchTheirLabels(p);
-    QCOMPARE(Find<QProgressBar>(p.w.executing, "ProgressBar1")->value(), 100);
+    QCOMPARE(Find<QProgressBar>(p.w.executing, widget::progress::kDone)->value(), 100);
 
     // Aborted at its first pumping of events: the bars still say what they show.
     QTimer::singleShot(0, p.w.executing, [&] { QVERIFY(Click(*p.w.executing, "Bt_abort")); });
@@ -340,8 +340,8 @@ void ChainedWindowsTest::progressWindowStartsEachJobCleared() {
     for (ProgressField field : {ProgressField::kDimensions, ProgressField::kDoneLines, ProgressField::kDoneChannels}) {
         QVERIFY(p.w.executing->Text(field).isEmpty());
     }
-    QCOMPARE(Find<QProgressBar>(p.w.executing, "ProgressBar1")->value(), 0);
-    QCOMPARE(Find<QProgressBar>(p.w.executing, "ProgressBar2")->value(), 0);
+    QCOMPARE(Find<QProgressBar>(p.w.executing, widget::progress::kDone)->value(), 0);
+    QCOMPARE(Find<QProgressBar>(p.w.executing, widget::progress::kDoneSecond)->value(), 0);
     BarsMatchTheirLabels(p);
 }
 
@@ -353,3 +353,4 @@ int RunChainedWindowsTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "chained_windows_test.moc"
+#include "ui/widget_names.h"

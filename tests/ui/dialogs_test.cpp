@@ -112,14 +112,14 @@ void DialogsTest::libraryErrorsAreShownWithTheirMessage() {
     QVERIFY(p.host.shown.empty());
     ReportLibraryError(p.context(), 41);
     QCOMPARE(p.host.shown, std::vector<QString>{"TErrorKVE"});
-    QCOMPARE(Find<QLabel>(p.w.errorKve, "Label1")->text(), QString("KVE41 Open file : cannot open file"));
-    QCOMPARE(p.job().errorShown, 1);
+    QCOMPARE(Find<QLabel>(p.w.errorKve, widget::message::kText)->text(), QString("KVE41 Open file : cannot open file"));
+    QVERIFY(p.job().errorShown);
 
     // Dialogs that mark an error when shown, whoever shows them.
     for (QDialog* dialog : std::initializer_list<QDialog*>{p.w.noFormat, p.w.notCorrect, p.w.errorSlice}) {
-        p.job().errorShown = 0;
+        p.job().errorShown = false;
         (void)p.host.Exec(*dialog);
-        QVERIFY2(p.job().errorShown == 1, qPrintable(dialog->objectName()));
+        QVERIFY2(p.job().errorShown, qPrintable(dialog->objectName()));
     }
 }
 
@@ -144,7 +144,7 @@ void DialogsTest::progressWindowButtons() {
     } kColours[] = {{StatusColour::kYellow, Qt::yellow}, {StatusColour::kGreen, Qt::green}, {StatusColour::kRed, Qt::red}};
     for (const auto& c : kColours) {
         window.SetStatusColour(c.colour);
-        QCOMPARE(Find<QLabel>(&window, "Label6")->palette().color(QPalette::Window), c.shown);
+        QCOMPARE(Find<QLabel>(&window, widget::progress::kStatus)->palette().color(QPalette::Window), c.shown);
     }
 }
 
@@ -159,7 +159,7 @@ void DialogsTest::helpWindowPages() {
     QCOMPARE(lines.back(), QString("This program manages access to network files on other computer disks."));
 
     p.host.Answer("THelp", [&](QDialog& help) {
-        auto* pages = Find<QTabWidget>(&help, "PageControl1");
+        auto* pages = Find<QTabWidget>(&help, widget::text_windows::kHelpPages);
         QCOMPARE(pages->currentIndex(), 0);
         const QStringList captions = {"General", "Macros", "Formats", "Versions and bugs"};
         for (int i = 0; i < pages->count(); ++i) QCOMPARE(pages->tabText(i), captions[i]);
@@ -170,7 +170,7 @@ void DialogsTest::helpWindowPages() {
         QVERIFY(Click(help, "PrintButton"));
         QVERIFY(Click(help, "QuitButton"));
     });
-    p.host.Answer("THelp", [](QDialog& help) { QCOMPARE(Find<QTabWidget>(&help, "PageControl1")->currentIndex(), 0); });
+    p.host.Answer("THelp", [](QDialog& help) { QCOMPARE(Find<QTabWidget>(&help, widget::text_windows::kHelpPages)->currentIndex(), 0); });
     QVERIFY(Click(*p.w.main, "HelpButton"));
     QVERIFY(Click(*p.w.main, "HelpButton"));
     QCOMPARE(p.host.printed.size(), std::size_t{1});
@@ -233,3 +233,4 @@ int RunDialogsTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "dialogs_test.moc"
+#include "ui/widget_names.h"

@@ -19,7 +19,7 @@ void OpenForDump(Program& p, const std::string& name) {
 QStringList Listing(Program& p) { return Find<QPlainTextEdit>(p.w.main, "ValuesText")->toPlainText().split('\n'); }
 
 QTableWidgetItem* ValueCell(Program& p, int row) {
-    return Find<QTableWidget>(p.w.modify, "StringGrid1")->item(row, 1);
+    return Find<QTableWidget>(p.w.modify, widget::modify::kValues)->item(row, 1);
 }
 
 }  // namespace
@@ -49,7 +49,7 @@ void DumpPageTest::listsOneImageLine() {
     QCOMPARE(Find<QLabel>(p.w.main, "FileNameLabel")->text(), QString("line.kv2"));
     QCOMPARE(Find<QLabel>(p.w.main, "DimensionsLabel")->text(), QString("lx=4     ly=3"));
     QCOMPARE(Find<QLabel>(p.w.main, "XLabel")->text(), QString("Line"));
-    QVERIFY(EditOf(p, "Edit2")->isHidden());
+    QVERIFY(EditOf(p, widget::dump_page::kY)->isHidden());
     QVERIFY(Find<QWidget>(p.w.main, "YLabel")->isHidden());
     QVERIFY(Find<QWidget>(p.w.main, "GetValuesButton")->isEnabled());
     QVERIFY(!Find<QWidget>(p.w.main, "ModifyValuesButton")->isEnabled());
@@ -58,7 +58,7 @@ void DumpPageTest::listsOneImageLine() {
              QString("KORVA or FITS files (KV2,KV3,VK2,VK3,FIT,FITS) (*.KV2 *.kv2 *.KV3 *.kv3 *.VK2 *.vk2 *.VK3 *.vk3 "
                      "*.FIT *.fit *.FITS *.fits);;All files (*.*) (*)"));
 
-    EditOf(p, "Edit1")->setText("3");
+    EditOf(p, widget::dump_page::kX)->setText("3");
     QVERIFY(Click(*p.w.main, "GetValuesButton"));
     QCOMPARE(Listing(p), (QStringList{Q(name), "Line 3", "    1     1.5", "    2     0", "    3     -2",
                                       "    4     1E+06", "", "", "", "", "", ""}));
@@ -87,9 +87,9 @@ void DumpPageTest::coordinatesOutOfRangeGiveOne() {
     Program p;
     p.app.Start();
     OpenForDump(p, name);
-    EditOf(p, "Edit1")->setText(typed);
+    EditOf(p, widget::dump_page::kX)->setText(typed);
     QVERIFY(Click(*p.w.main, "GetValuesButton"));
-    QCOMPARE(EditOf(p, "Edit1")->text(), QString("1"));
+    QCOMPARE(EditOf(p, widget::dump_page::kX)->text(), QString("1"));
     QCOMPARE(Listing(p).mid(1, 3), (QStringList{"Line 1", "    1     7", "    2     8"}));
 }
 
@@ -101,10 +101,10 @@ void DumpPageTest::listsOnePixelSpectrum() {
     p.app.Start();
     OpenForDump(p, name);
     QCOMPARE(Find<QLabel>(p.w.main, "XLabel")->text(), QString("  X"));
-    QVERIFY(!EditOf(p, "Edit2")->isHidden());
+    QVERIFY(!EditOf(p, widget::dump_page::kY)->isHidden());
     QCOMPARE(Find<QLabel>(p.w.main, "DimensionsLabel")->text(), QString("lx= 3     ly= 2     lz= 4"));
-    EditOf(p, "Edit1")->setText("2");
-    EditOf(p, "Edit2")->setText("2");
+    EditOf(p, widget::dump_page::kX)->setText("2");
+    EditOf(p, widget::dump_page::kY)->setText("2");
     QVERIFY(Click(*p.w.main, "GetValuesButton"));
     // Pixel (2, 2) is the fifth spectrum: values 16 to 19.
     QCOMPARE(Listing(p).mid(1, 5), (QStringList{"Pixel 2 2", "    1     16", "    2     17", "    3     18",
@@ -160,7 +160,7 @@ void DumpPageTest::unchangedSaveKeepsTheFileIdentical() {
     Program p;
     p.app.Start();
     OpenForDump(p, name);
-    EditOf(p, "Edit1")->setText("2");
+    EditOf(p, widget::dump_page::kX)->setText("2");
     QVERIFY(Click(*p.w.main, "GetValuesButton"));
     p.host.Answer("TModify", [](QDialog& modify) { QVERIFY(Click(modify, "SaveButton")); });
     QVERIFY(Click(*p.w.main, "ModifyValuesButton"));
@@ -202,7 +202,7 @@ void DumpPageTest::closedFileIsReported() {
     QVERIFY(Click(*p.w.main, "GetValuesButton"));
     QCOMPARE(p.host.Count("TErrorKVE"), 1);
     QCOMPARE(Listing(p), (QStringList{Q(name), "Line 1", "", "", "", "", "", ""}));
-    QCOMPARE(Find<QTableWidget>(p.w.modify, "StringGrid1")->rowCount(), 0);
+    QCOMPARE(Find<QTableWidget>(p.w.modify, widget::modify::kValues)->rowCount(), 0);
 }
 
 int RunDumpPageTest(int argc, char** argv) {
@@ -213,3 +213,4 @@ int RunDumpPageTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "dump_page_test.moc"
+#include "ui/widget_names.h"

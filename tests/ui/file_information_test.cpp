@@ -124,7 +124,7 @@ void FileInformationTest::identifiesEachKind() {
     });
     const bool unknown = type == "UNKNOWN";
     QCOMPARE(p.host.Count("TErrorKVE"), unknown ? 1 : 0);
-    if (unknown) QVERIFY(Text(p.w.errorKve, "Label1").startsWith("KVE"));
+    if (unknown) QVERIFY(Text(p.w.errorKve, widget::message::kText).startsWith("KVE"));
     QCOMPARE(p.w.main->Inspected().inspectedName, name);
     QCOMPARE(p.host.openRequests[0].filter, QString("any data file (*.*) (*)"));
     QCOMPARE(p.context().lastDirectory, dir.Root().string());
@@ -275,7 +275,7 @@ void FileInformationTest::fitsHeaderListing() {
     p.app.Start();
     QStringList cards;
     p.host.Answer("TFITS_header", [&](QDialog& header) {
-        cards = Find<QPlainTextEdit>(&header, "RichEdit1")->toPlainText().split('\n', Qt::SkipEmptyParts);
+        cards = Find<QPlainTextEdit>(&header, widget::text_windows::kFitsHeaderCards)->toPlainText().split('\n', Qt::SkipEmptyParts);
         QVERIFY(Click(header, "PrintButton"));
         QVERIFY(Click(header, "ReturnButton"));
     });
@@ -292,13 +292,13 @@ void FileInformationTest::fitsHeaderListing() {
 
     // A file gone meanwhile: error 41, and an empty listing.
     p.host.Answer("TFITS_header", [&](QDialog& header) {
-        cards = Find<QPlainTextEdit>(&header, "RichEdit1")->toPlainText().split('\n', Qt::SkipEmptyParts);
+        cards = Find<QPlainTextEdit>(&header, widget::text_windows::kFitsHeaderCards)->toPlainText().split('\n', Qt::SkipEmptyParts);
     });
     Inform(p, name, [&](QDialog& info) {
         std::filesystem::remove(name);
         QVERIFY(Click(info, "FitsHeaderButton"));
     });
-    QCOMPARE(Text(p.w.errorKve, "Label1"), QString("KVE41 Open file : cannot open file"));
+    QCOMPARE(Text(p.w.errorKve, widget::message::kText), QString("KVE41 Open file : cannot open file"));
     QVERIFY(cards.isEmpty());
 }
 
@@ -321,7 +321,7 @@ void FileInformationTest::minAndMax() {
     QCOMPARE(Text(window, "Result2"), QString("Nb of null values found : 1"));
     QCOMPARE(Text(window, "Result3"), QString("Mini : -4    at location x= 3  y= 1"));
     QCOMPARE(Text(window, "Result4"), QString("Maxi : 9    at location x= 1  y= 2"));
-    QCOMPARE(Find<QProgressBar>(window, "ProgressBar1")->value(), 100);
+    QCOMPARE(Find<QProgressBar>(window, widget::min_max::kProgress)->value(), 100);
     QVERIFY(Find<QWidget>(window, "OKButton")->isEnabled());
     QVERIFY(!Find<QWidget>(window, "AbortButton")->isEnabled());
 
@@ -383,3 +383,4 @@ int RunFileInformationTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "file_information_test.moc"
+#include "ui/widget_names.h"

@@ -135,21 +135,21 @@ void FileSelectionTest::cubeToSlicesFromThe3DsPage() {
     SelectTypes(p, "3Ds", 5, 0);
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
-        QVERIFY(Click(box, "Button2"));  // the slices dialog
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));  // the slices dialog
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     p.host.Answer("TSlices", [&](QDialog& slices) {
-        QCOMPARE(Find<QLabel>(&slices, "Label1")->text(), QString("Definition of the output slices"));
-        QCOMPARE(Find<QLineEdit>(&slices, "Edit4")->text(), QString("5"));  // from the input cube
-        QVERIFY(Find<QWidget>(&slices, "CheckBox1")->isHidden());
+        QCOMPARE(Find<QLabel>(&slices, widget::slices::kTitle)->text(), QString("Definition of the output slices"));
+        QCOMPARE(Find<QLineEdit>(&slices, widget::slices::kChannelCount)->text(), QString("5"));  // from the input cube
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kCfhtOrdering)->isHidden());
         p.host.AnswerSave(Q(dir.Path("plane01.kv2")));
-        QVERIFY(Click(slices, "Button1"));
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("plane??");
-        QVERIFY(Click(slices, "Button2"));
-        QVERIFY(Click(slices, "BitBtn3"));
-        QVERIFY(Click(slices, "BitBtn2"));
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("plane??");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));
+        QVERIFY(Click(slices, widget::slices::kContinue));
     });
     QVERIFY(Click(*p.w.main, "Execute_3Ds"));
     const std::string pattern = dir.Path("plane??.kv2");
@@ -179,22 +179,22 @@ void FileSelectionTest::slicesToCubeFromThes3DPage() {
     p.app.Start();
     SelectTypes(p, "s3D", 0, 0);  // native slices to a native cube by spectra
     p.host.Answer("TFileBox", [&](QDialog& box) {
-        QVERIFY(Click(box, "Button1"));  // the slices dialog
+        QVERIFY(Click(box, widget::file_box::kSelectInput));  // the slices dialog
         p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     p.host.Answer("TSlices", [&](QDialog& slices) {
-        QCOMPARE(Find<QLabel>(&slices, "Label1")->text(), QString("Definition of the input slices"));
-        QVERIFY(!Find<QWidget>(&slices, "CheckBox1")->isEnabled());  // FITS slices only
+        QCOMPARE(Find<QLabel>(&slices, widget::slices::kTitle)->text(), QString("Definition of the input slices"));
+        QVERIFY(!Find<QWidget>(&slices, widget::slices::kCfhtOrdering)->isEnabled());  // FITS slices only
         p.host.AnswerOpen(Q(dir.Path("s01.kv2")));
-        QVERIFY(Click(slices, "Button1"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("3");
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("s??");
-        QVERIFY(Click(slices, "Button2"));
-        QVERIFY(Click(slices, "BitBtn3"));
-        QVERIFY(Click(slices, "BitBtn2"));
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("3");
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("s??");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));
+        QVERIFY(Click(slices, widget::slices::kContinue));
     });
     QVERIFY(Click(*p.w.main, "Execute_s3D"));
     const std::string pattern = dir.Path("s??.kv2");
@@ -246,21 +246,21 @@ void FileSelectionTest::rawInputsAskTheirDimensions() {
     const bool slices = page == "3Ds";
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         if (!slices) p.host.AnswerSave(Q(dir.Path("out.kv" + std::string(image ? "2" : "3"))));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     if (slices) {
         p.host.Answer("TSlices", [&](QDialog& dialog) {
             p.host.AnswerSave(Q(dir.Path("slice1.kv2")));
-            QVERIFY(Click(dialog, "Button1"));
-            Find<QLineEdit>(&dialog, "Edit4")->setText("3");
-            QVERIFY(Click(dialog, "Button3"));
-            Find<QLineEdit>(&dialog, "Edit2")->setText("slice?");
-            QVERIFY(Click(dialog, "Button2"));
-            QVERIFY(Click(dialog, "BitBtn3"));
-            QVERIFY(Click(dialog, "BitBtn2"));
+            QVERIFY(Click(dialog, widget::slices::kIndicateReference));
+            Find<QLineEdit>(&dialog, widget::slices::kChannelCount)->setText("3");
+            QVERIFY(Click(dialog, widget::slices::kNextStep));
+            Find<QLineEdit>(&dialog, widget::slices::kMask)->setText("slice?");
+            QVERIFY(Click(dialog, widget::slices::kAcceptMask));
+            QVERIFY(Click(dialog, widget::slices::kAcceptTable));
+            QVERIFY(Click(dialog, widget::slices::kContinue));
         });
     }
     QVERIFY(Click(*p.w.main, qPrintable("Execute_" + page)));
@@ -296,7 +296,7 @@ void FileSelectionTest::dimensionRequestRepeatsUntilPositiveOrCancelled() {
     });
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         QVERIFY(box.isVisible());
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
@@ -310,7 +310,7 @@ void FileSelectionTest::dimensionRequestRepeatsUntilPositiveOrCancelled() {
     bool stillOpen = true;
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         stillOpen = box.isVisible();
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
@@ -358,8 +358,8 @@ void FileSelectionTest::fileDialogsUseTheFiltersOfTheTypes() {
     p.context().lastDirectory = "/somewhere";
     SelectTypes(p, "3D3D", 2, 2);  // Zyn in, Zyn out
     p.host.Answer("TFileBox", [](QDialog& box) {
-        QVERIFY(Click(box, "Button1"));
-        QVERIFY(Click(box, "Button2"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.w.fileBox->InputFilter(), std::string("Zyn compressed [any kind] (*.)||All files (*.*)|*.*"));
@@ -374,8 +374,8 @@ void FileSelectionTest::fileDialogsUseTheFiltersOfTheTypes() {
 
     SelectTypes(p, "2D2D", 2, 7);
     p.host.Answer("TFileBox", [](QDialog& box) {
-        QVERIFY(Click(box, "Button1"));
-        QVERIFY(Click(box, "Button2"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
     });
     QVERIFY(Click(*p.w.main, "Execute_2D2D"));
     QCOMPARE(p.w.fileBox->InputFilter(), std::string("FITS 2D (*.FIT,*.FITS)|*.FIT;*.FITS|All files (*.*)|*.*"));
@@ -405,13 +405,13 @@ void FileSelectionTest::missingInputFileIsRefused() {
     p.app.Start();
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(missing));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.shown, (std::vector<QString>{"TFileBox", "TError_doesnot_exist"}));
     QCOMPARE(Find<QLabel>(p.w.errorDoesNotExist, "FileNameLabel")->text(), Q("..." + missing.substr(70 - 47)));
     QVERIFY(p.job().fin.empty());
-    QVERIFY(Find<QLabel>(p.w.fileBox, "Text1")->text().isEmpty());
+    QVERIFY(Find<QLabel>(p.w.fileBox, widget::file_box::kInputName)->text().isEmpty());
 }
 
 void FileSelectionTest::overwriteQuestion() {
@@ -423,7 +423,7 @@ void FileSelectionTest::overwriteQuestion() {
     auto chooseOutput = [&p](const std::string& name) {
         p.host.Answer("TFileBox", [&p, name](QDialog& box) {
             p.host.AnswerSave(Q(name));
-            QVERIFY(Click(box, "Button2"));
+            QVERIFY(Click(box, widget::file_box::kCreateOutput));
         });
         QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     };
@@ -456,15 +456,15 @@ void FileSelectionTest::cancelledOutputShowsNotCorrect() {
     p.app.Start();
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerSave(QString());  // cancelled
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QVERIFY(p.job().fout.empty());
     QCOMPARE(p.host.shown, (std::vector<QString>{"TFileBox", "TNot_correct"}));
-    QCOMPARE(p.job().errorShown, 1);
+    QVERIFY(p.job().errorShown);
     QVERIFY(!p.w.executing->isVisible());
 }
 
@@ -478,9 +478,9 @@ void FileSelectionTest::spacesInNamesAreRefused() {
     ChooseAndExecute(p, input, dir.Path("out.kv3"));
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.shown, (std::vector<QString>{"TFileBox", "TMacro_error"}));
-    QCOMPARE(Find<QLabel>(p.w.macroError, "Label1")->text(),
+    QCOMPARE(Find<QLabel>(p.w.macroError, widget::message::kText)->text(),
              QString("SPACES are not allowed in file or directory names"));
-    QVERIFY(Find<QLabel>(p.w.macroError, "Label3")->text().isEmpty());
+    QVERIFY(Find<QLabel>(p.w.macroError, widget::message::kSecondLine)->text().isEmpty());
     QCOMPARE(p.job().commandText, std::string("untouched"));  // nothing decoded
     QVERIFY(!p.w.executing->isVisible());
     QVERIFY(!Exists(dir.Path("out.kv3")));
@@ -495,10 +495,10 @@ void FileSelectionTest::namesAreShownInRowsOfForty() {
     p.app.Start();
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(name));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
-    const QString shown = Find<QLabel>(p.w.fileBox, "Text1")->text();
+    const QString shown = Find<QLabel>(p.w.fileBox, widget::file_box::kInputName)->text();
     QCOMPARE(shown.split('\n'), (QStringList{Q(name.substr(0, 40)), Q(name.substr(40, 40)), Q(name.substr(80))}));
 }
 
@@ -514,16 +514,16 @@ void FileSelectionTest::abortDuringAConversionLeavesNoOutput() {
     bool abortWasVisible = false;
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
         // Delivered at the first pumping of events during the conversion.
         QTimer::singleShot(0, p.w.executing, [&] {
             auto* abort = Find<QPushButton>(p.w.executing, "Bt_abort");
             abortWasVisible = abort->isVisible();
             abort->click();
         });
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QVERIFY(abortWasVisible);
@@ -552,15 +552,15 @@ void FileSelectionTest::abortReachesTheProgressWindowOverTheModalDialog() {
     p.host.Answer("TFileBox", [&](QDialog& box) {
         modal = QApplication::activeModalWidget() == &box;
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
         QTimer::singleShot(0, p.w.executing, [&] {
             auto* abort = Find<QPushButton>(p.w.executing, "Bt_abort");
             QTest::mouseClick(p.w.executing->windowHandle(), Qt::LeftButton, {},
                               abort->mapTo(p.w.executing, abort->rect().center()));
         });
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QVERIFY(modal);
@@ -576,3 +576,4 @@ int RunFileSelectionTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "file_selection_test.moc"
+#include "ui/widget_names.h"

@@ -74,7 +74,7 @@ void MacroPageTest::runsTheMacroInItsDirectory() {
     QCOMPARE(p.w.macroLog->pos(), QPoint(1, 1));
     QCOMPARE(p.w.macroLog->Text(), Q(log));
     QCOMPARE(p.context().lastDirectory, dir.Root().string());
-    QCOMPARE(p.job().macroMode, 1);
+    QVERIFY(p.job().macroMode);
     QVERIFY(!std::filesystem::exists(elsewhere.Path("KVw_mac.log")));
 
     // A second run replaces the log, and the window shows only it.
@@ -96,7 +96,7 @@ void MacroPageTest::cancelledChoiceRecordsTheEnd() {
     QCOMPARE(kvw::test::ReadText(dir.Path("KVw_mac.log")), std::string("\n<== Macro set executed : TERMINATED"));
     QCOMPARE(p.w.macroLog->Text(), QString("\n<== Macro set executed : TERMINATED"));
     QVERIFY(p.context().lastDirectory.empty());
-    QCOMPARE(p.job().macroMode, 1);
+    QVERIFY(p.job().macroMode);
 }
 
 void MacroPageTest::undecodableCommandEndsTheProgram() {
@@ -109,7 +109,7 @@ void MacroPageTest::undecodableCommandEndsTheProgram() {
     p.host.AnswerOpen(Q(macro));
     QVERIFY(Click(*p.w.main, "ExecuteMacroButton"));
     QCOMPARE(p.host.Count("TMacro_error"), 1);
-    QVERIFY(!Find<QLabel>(p.w.macroError, "Label1")->text().isEmpty());
+    QVERIFY(!Find<QLabel>(p.w.macroError, widget::message::kText)->text().isEmpty());
     QCOMPARE(p.host.quits, 1);
     const std::string log = kvw::test::ReadText(dir.Path("KVw_mac.log"));
     QVERIFY(QString::fromStdString(log).endsWith(
@@ -154,3 +154,4 @@ int RunMacroPageTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "macro_page_test.moc"
+#include "ui/widget_names.h"

@@ -187,7 +187,7 @@ void MainWindowTest::listIndexesMapToFormatCodes() {
     QCOMPARE(p.job().tin, tin);
     QCOMPARE(p.job().tout, tout);
     QCOMPARE(static_cast<int>(p.job().conversionKind), kind);
-    QCOMPARE(p.job().macroMode, 0);
+    QVERIFY(!p.job().macroMode);
     QCOMPARE(p.host.shown, std::vector<QString>{"TFileBox"});
 }
 
@@ -224,7 +224,7 @@ void MainWindowTest::noSelectedFormatShowsTheFormatError() {
     QVERIFY(Click(*p.w.main, "Execute_2D2D"));
     QCOMPARE(p.host.shown, std::vector<QString>{"TNo_format"});
     QCOMPARE(p.job().tout, -1);
-    QCOMPARE(p.job().errorShown, 1);
+    QVERIFY(p.job().errorShown);
     QCOMPARE(p.w.main->SelectedConversionKind(), 1);
 }
 
@@ -238,15 +238,15 @@ void MainWindowTest::changingPageClearsTheChosenNames() {
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(QString::fromStdString(input));
         p.host.AnswerSave(QString::fromStdString(output));
-        QVERIFY(Click(box, "Button1"));
-        QVERIFY(Click(box, "Button2"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.job().fin, input);
     QCOMPARE(p.job().fout, output);
-    auto* text1 = Find<QLabel>(p.w.fileBox, "Text1");
+    auto* text1 = Find<QLabel>(p.w.fileBox, widget::file_box::kInputName);
     QCOMPARE(text1->text(), QString::fromStdString(input).left(40));
-    QCOMPARE(Find<QGroupBox>(p.w.fileBox, "GroupBox1")->title(), QString("3D input file"));
+    QCOMPARE(Find<QGroupBox>(p.w.fileBox, widget::file_box::kInputGroup)->title(), QString("3D input file"));
 
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));  // the same page keeps the names
     QCOMPARE(p.job().fin, input);
@@ -256,8 +256,8 @@ void MainWindowTest::changingPageClearsTheChosenNames() {
     QVERIFY(p.job().fin.empty());
     QVERIFY(p.job().fout.empty());
     QVERIFY(text1->text().isEmpty());
-    QVERIFY(Find<QLabel>(p.w.fileBox, "Text2")->text().isEmpty());
-    QCOMPARE(Find<QGroupBox>(p.w.fileBox, "GroupBox2")->title(), QString("2D output file"));
+    QVERIFY(Find<QLabel>(p.w.fileBox, widget::file_box::kOutputName)->text().isEmpty());
+    QCOMPARE(Find<QGroupBox>(p.w.fileBox, widget::file_box::kOutputGroup)->title(), QString("2D output file"));
 }
 
 void MainWindowTest::firstShowSetsDefaultsAndRestoresTheDirectory() {
@@ -333,8 +333,8 @@ void MainWindowTest::scaleButtonsResizeTheWindow() {
     const QSize start = p.w.main->size();
     auto* label = Find<QLabel>(p.w.main, "ScaleLabel");
     auto* list = Find<QListWidget>(p.w.main, "ListBox_3D3D_input");
-    auto* enlarge = Find<QToolButton>(p.w.main, "SpeedButton3");
-    auto* reduce = Find<QToolButton>(p.w.main, "SpeedButton4");
+    auto* enlarge = Find<QToolButton>(p.w.main, widget::main_window::kEnlarge);
+    auto* reduce = Find<QToolButton>(p.w.main, widget::main_window::kReduce);
     const double listPoints = list->font().pointSizeF();
     const double windowPoints = p.w.main->font().pointSizeF();
     // The label states the factor the window and its texts have, from start-up.
@@ -347,10 +347,10 @@ void MainWindowTest::scaleButtonsResizeTheWindow() {
                std::abs(p.w.main->font().pointSizeF() / windowPoints - scale) <= tolerance;
     };
 
-    QVERIFY(Click(*p.w.main, "SpeedButton3"));
+    QVERIFY(Click(*p.w.main, widget::main_window::kEnlarge));
     QCOMPARE(label->text(), QString("1.23"));
     QVERIFY(scaledAsLabelled());
-    QVERIFY(Click(*p.w.main, "SpeedButton4"));
+    QVERIFY(Click(*p.w.main, widget::main_window::kReduce));
     QCOMPARE(label->text(), QString("1.00"));
     QCOMPARE(p.w.main->size(), start);
     QCOMPARE(list->font().pointSizeF(), listPoints);
@@ -358,7 +358,7 @@ void MainWindowTest::scaleButtonsResizeTheWindow() {
     // Up to the screen: the last step still grows the window as much as it says.
     int steps = 0;
     while (enlarge->isEnabled() && steps < 30) {
-        QVERIFY(Click(*p.w.main, "SpeedButton3"));
+        QVERIFY(Click(*p.w.main, widget::main_window::kEnlarge));
         ++steps;
         QVERIFY2(scaledAsLabelled(), qPrintable(label->text()));
     }
@@ -367,7 +367,7 @@ void MainWindowTest::scaleButtonsResizeTheWindow() {
     QVERIFY(p.w.main->height() <= screen.height * 95 / 100);
     // Down to the smallest readable text.
     while (reduce->isEnabled() && steps > -30) {
-        QVERIFY(Click(*p.w.main, "SpeedButton4"));
+        QVERIFY(Click(*p.w.main, widget::main_window::kReduce));
         --steps;
         QVERIFY2(scaledAsLabelled(), qPrintable(label->text()));
     }
@@ -584,7 +584,7 @@ void MainWindowTest::windowScaleReachesEveryDialog() {
     QApplication::processEvents();
     const QSize slicesBefore = p.w.slices->size();
 
-    QVERIFY(Click(*p.w.main, "SpeedButton3"));
+    QVERIFY(Click(*p.w.main, widget::main_window::kEnlarge));
     const double factor = p.w.main->font().pointSizeF() / mainPoints;
     QVERIFY(std::abs(factor - 1.23) < 0.01);
     QCOMPARE(scaledBy(factor), QString());
@@ -594,7 +594,7 @@ void MainWindowTest::windowScaleReachesEveryDialog() {
     QCOMPARE(scaledBy(factor), QString());
     p.w.fitsHeader->hide();
 
-    QVERIFY(Click(*p.w.main, "SpeedButton4"));
+    QVERIFY(Click(*p.w.main, widget::main_window::kReduce));
     QCOMPARE(Find<QLabel>(p.w.main, "ScaleLabel")->text(), QString("1.00"));
     QCOMPARE(scaledBy(1.0), QString());
     QCOMPARE(p.w.slices->size(), slicesBefore);
@@ -609,3 +609,4 @@ int RunMainWindowTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "main_window_test.moc"
+#include "ui/widget_names.h"

@@ -30,7 +30,7 @@ bool AddCurchan(const std::string& path, long channel) {
 }
 
 QString Cell(const QWidget* slices, int row, int column) {
-    const QTableWidgetItem* item = Find<QTableWidget>(slices, "StringGrid1")->item(row, column);
+    const QTableWidgetItem* item = Find<QTableWidget>(slices, widget::slices::kChannelTable)->item(row, column);
     return item != nullptr ? item->text() : QString();
 }
 
@@ -42,7 +42,7 @@ void ShowSlices(Program& p, ConversionKind kind, int tin, ScriptedHost::Action a
     (void)p.host.Exec(*p.w.slices);
 }
 
-QString SliceError(Program& p) { return Find<QLabel>(p.w.errorSlice, "Label1")->text(); }
+QString SliceError(Program& p) { return Find<QLabel>(p.w.errorSlice, widget::message::kText)->text(); }
 
 }  // namespace
 
@@ -97,29 +97,29 @@ void SlicesDialogTest::stepMessages() {
     p.app.Start();
     p.job().fin = "/nowhere/cube.kv3";
     ShowSlices(p, ConversionKind::k3DSlices, 0, [&](QDialog& slices) {
-        QVERIFY(Find<QWidget>(&slices, "GroupBox2")->isHidden());
-        QVERIFY(Find<QWidget>(&slices, "GroupBox3")->isHidden());
-        QVERIFY(!Find<QWidget>(&slices, "BitBtn2")->isEnabled());
-        QVERIFY(Find<QLineEdit>(&slices, "Edit4")->text().isEmpty());  // the input cube could not be read
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kMaskStep)->isHidden());
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kOrderStep)->isHidden());
+        QVERIFY(!Find<QWidget>(&slices, widget::slices::kContinue)->isEnabled());
+        QVERIFY(Find<QLineEdit>(&slices, widget::slices::kChannelCount)->text().isEmpty());  // the input cube could not be read
         if (!reference.isEmpty()) {
             p.host.AnswerSave(reference);
-            QVERIFY(Click(slices, "Button1"));
+            QVERIFY(Click(slices, widget::slices::kIndicateReference));
         }
-        Find<QLineEdit>(&slices, "Edit4")->setText(channels);
-        QVERIFY(Click(slices, "Button3"));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText(channels);
+        QVERIFY(Click(slices, widget::slices::kNextStep));
         if (step == 2) {
-            QCOMPARE(Find<QLineEdit>(&slices, "Edit1")->text(), QString("YA120212"));
-            Find<QLineEdit>(&slices, "Edit2")->setText(mask);
-            Find<QLineEdit>(&slices, "Edit3")->setText(first);
-            QVERIFY(Click(slices, "Button2"));
+            QCOMPARE(Find<QLineEdit>(&slices, widget::slices::kReferenceBase)->text(), QString("YA120212"));
+            Find<QLineEdit>(&slices, widget::slices::kMask)->setText(mask);
+            Find<QLineEdit>(&slices, widget::slices::kFirstChannel)->setText(first);
+            QVERIFY(Click(slices, widget::slices::kAcceptMask));
         }
         QCOMPARE(SliceError(p), message);
-        QCOMPARE(p.job().errorShown, 1);
-        QCOMPARE(Find<QWidget>(&slices, "Button3")->isEnabled(), step == 1);
-        QCOMPARE(Find<QWidget>(&slices, "GroupBox2")->isHidden(), step == 1);
-        const QWidget* acceptMask = Find<QWidget>(&slices, "Button2");
+        QVERIFY(p.job().errorShown);
+        QCOMPARE(Find<QWidget>(&slices, widget::slices::kNextStep)->isEnabled(), step == 1);
+        QCOMPARE(Find<QWidget>(&slices, widget::slices::kMaskStep)->isHidden(), step == 1);
+        const QWidget* acceptMask = Find<QWidget>(&slices, widget::slices::kAcceptMask);
         QCOMPARE(acceptMask->isVisibleTo(&slices) && acceptMask->isEnabled(), step == 2);
-        QVERIFY(Find<QWidget>(&slices, "GroupBox3")->isHidden());
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kOrderStep)->isHidden());
         QVERIFY(slices.isVisible());
     });
     QCOMPARE(p.host.Count("TError_slice"), 1);
@@ -130,16 +130,16 @@ void SlicesDialogTest::tableFromTheReferenceAndMask() {
     p.app.Start();
     ShowSlices(p, ConversionKind::k3DSlices, 0, [&](QDialog& slices) {
         p.host.AnswerSave("/data/run/YA120212.FIT");
-        QVERIFY(Click(slices, "Button1"));
-        QCOMPARE(Find<QLabel>(&slices, "Text1")->text(), QString("/data/run/YA120212.FIT"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("24");
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("YA1202??");
-        Find<QLineEdit>(&slices, "Edit3")->setText("13");
-        QVERIFY(Click(slices, "Button2"));
-        QVERIFY(!Find<QWidget>(&slices, "GroupBox3")->isHidden());
-        QVERIFY(!Find<QWidget>(&slices, "Edit2")->isEnabled());
-        const auto* grid = Find<QTableWidget>(&slices, "StringGrid1");
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        QCOMPARE(Find<QLabel>(&slices, widget::slices::kReferenceName)->text(), QString("/data/run/YA120212.FIT"));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("24");
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("YA1202??");
+        Find<QLineEdit>(&slices, widget::slices::kFirstChannel)->setText("13");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        QVERIFY(!Find<QWidget>(&slices, widget::slices::kOrderStep)->isHidden());
+        QVERIFY(!Find<QWidget>(&slices, widget::slices::kMask)->isEnabled());
+        const auto* grid = Find<QTableWidget>(&slices, widget::slices::kChannelTable);
         QCOMPARE(grid->rowCount(), 24);
         QCOMPARE(grid->horizontalHeaderItem(0)->text(), QString("File #"));
         QCOMPARE(grid->horizontalHeaderItem(1)->text(), QString("Filename"));
@@ -149,8 +149,8 @@ void SlicesDialogTest::tableFromTheReferenceAndMask() {
         QCOMPARE(Cell(&slices, 23, 0), QString("24"));
         QCOMPARE(Cell(&slices, 23, 1), QString("YA120236.FIT"));
         QCOMPARE(Cell(&slices, 23, 2), QString("24"));
-        QVERIFY(Click(slices, "BitBtn3"));  // output slices: nothing to check on disk
-        QVERIFY(Click(slices, "BitBtn2"));
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));  // output slices: nothing to check on disk
+        QVERIFY(Click(slices, widget::slices::kContinue));
         QVERIFY(!slices.isVisible());
     });
     QCOMPARE(p.context().slices.patternText, std::string("/data/run/YA1202??.FIT"));
@@ -164,20 +164,20 @@ void SlicesDialogTest::abortKeepsTheLastAcceptedPattern() {
     p.app.Start();
     ShowSlices(p, ConversionKind::k3DSlices, 0, [&](QDialog& slices) {
         p.host.AnswerSave("/data/A01.fit");
-        QVERIFY(Click(slices, "Button1"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("9");
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("A0?");
-        QVERIFY(Click(slices, "Button2"));
-        QVERIFY(Click(slices, "BitBtn1"));
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("9");
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("A0?");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        QVERIFY(Click(slices, widget::slices::kAbort));
     });
     QCOMPARE(p.context().slices.patternText, std::string("/data/A0?.fit"));
     // A new showing starts again at step 1 and an abort there keeps the pattern.
     ShowSlices(p, ConversionKind::k3DSlices, 0, [](QDialog& slices) {
-        QVERIFY(Find<QWidget>(&slices, "Button3")->isEnabled());
-        QVERIFY(Find<QWidget>(&slices, "GroupBox2")->isHidden());
-        QVERIFY(Find<QLabel>(&slices, "Text1")->text().isEmpty());
-        QVERIFY(Click(slices, "BitBtn1"));
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kNextStep)->isEnabled());
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kMaskStep)->isHidden());
+        QVERIFY(Find<QLabel>(&slices, widget::slices::kReferenceName)->text().isEmpty());
+        QVERIFY(Click(slices, widget::slices::kAbort));
     });
     QCOMPARE(p.context().slices.patternText, std::string("/data/A0?.fit"));
 }
@@ -189,21 +189,21 @@ void SlicesDialogTest::channelMissingFromTheTable() {
     p.app.Start();
     ShowSlices(p, ConversionKind::kSlices3D, 0, [&](QDialog& slices) {
         p.host.AnswerOpen(Q(dir.Path("ch1.kv2")));
-        QVERIFY(Click(slices, "Button1"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("5");
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("ch?");
-        QVERIFY(Click(slices, "Button2"));
-        Find<QTableWidget>(&slices, "StringGrid1")->item(4, 2)->setText("7");
-        QVERIFY(Click(slices, "BitBtn3"));
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("5");
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("ch?");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        Find<QTableWidget>(&slices, widget::slices::kChannelTable)->item(4, 2)->setText("7");
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));
         QCOMPARE(SliceError(p), QString("Channel #5 not mentionned in the \"channel number\" column !"));
-        QVERIFY(!Find<QWidget>(&slices, "BitBtn2")->isEnabled());
+        QVERIFY(!Find<QWidget>(&slices, widget::slices::kContinue)->isEnabled());
         // Channel cells are normalised to decimal integers.
-        Find<QTableWidget>(&slices, "StringGrid1")->item(4, 2)->setText(" 05x");
-        QVERIFY(Click(slices, "BitBtn3"));
+        Find<QTableWidget>(&slices, widget::slices::kChannelTable)->item(4, 2)->setText(" 05x");
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));
         QCOMPARE(Cell(&slices, 4, 2), QString("5"));
-        QVERIFY(Find<QWidget>(&slices, "BitBtn2")->isEnabled());
-        QVERIFY(Click(slices, "BitBtn2"));
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kContinue)->isEnabled());
+        QVERIFY(Click(slices, widget::slices::kContinue));
     });
     QCOMPARE(p.host.Count("TError_slice"), 1);
     QCOMPARE(p.job().inputLx, 2);
@@ -218,15 +218,15 @@ void SlicesDialogTest::fileMissingFromTheTable() {
     p.app.Start();
     ShowSlices(p, ConversionKind::kSlices3D, 0, [&](QDialog& slices) {
         p.host.AnswerOpen(Q(dir.Path("p1.kv2")));
-        QVERIFY(Click(slices, "Button1"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("4");  // one more channel than files
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("p?");
-        QVERIFY(Click(slices, "Button2"));
-        QVERIFY(Click(slices, "BitBtn3"));
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("4");  // one more channel than files
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("p?");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));
         QCOMPARE(SliceError(p), QString("The file p4.kv2 doesn't exist !"));
-        QCOMPARE(Find<QLabel>(&slices, "Label7")->text(), QString("Checking existence..."));
-        QVERIFY(!Find<QWidget>(&slices, "BitBtn2")->isEnabled());
+        QCOMPARE(Find<QLabel>(&slices, widget::slices::kTableStatus)->text(), QString("Checking existence..."));
+        QVERIFY(!Find<QWidget>(&slices, widget::slices::kContinue)->isEnabled());
     });
 }
 
@@ -235,12 +235,12 @@ void SlicesDialogTest::gridEditsAreTheSliceList() {
     p.app.Start();
     ShowSlices(p, ConversionKind::k3DSlices, 0, [&](QDialog& slices) {
         p.host.AnswerSave("/data/S1.kv2");
-        QVERIFY(Click(slices, "Button1"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("3");
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("S?");
-        QVERIFY(Click(slices, "Button2"));
-        Find<QTableWidget>(&slices, "StringGrid1")->item(1, 1)->setText("renamed.kv2");
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("3");
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("S?");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        Find<QTableWidget>(&slices, widget::slices::kChannelTable)->item(1, 1)->setText("renamed.kv2");
     });
     const SliceList& list = p.context().slices;
     QCOMPARE(list.rows.size(), std::size_t{4});
@@ -265,27 +265,27 @@ void SlicesDialogTest::curchanOrderedSetConverts() {
     Find<QListWidget>(p.w.main, "ListBox_s3D_input")->setCurrentRow(2);   // FITS slices
     Find<QListWidget>(p.w.main, "ListBox_s3D_output")->setCurrentRow(5);  // native, by channels
     p.host.Answer("TFileBox", [&](QDialog& box) {
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerSave(Q(output));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     p.host.Answer("TSlices", [&](QDialog& slices) {
-        QVERIFY(Find<QWidget>(&slices, "CheckBox1")->isEnabled());
+        QVERIFY(Find<QWidget>(&slices, widget::slices::kCfhtOrdering)->isEnabled());
         p.host.AnswerOpen(Q(dir.Path("obs01.fits")));
-        QVERIFY(Click(slices, "Button1"));
-        Find<QLineEdit>(&slices, "Edit4")->setText("3");
-        QVERIFY(Click(slices, "Button3"));
-        Find<QLineEdit>(&slices, "Edit2")->setText("obs??");
-        QVERIFY(Click(slices, "Button2"));
-        QVERIFY(Click(slices, "CheckBox1"));
+        QVERIFY(Click(slices, widget::slices::kIndicateReference));
+        Find<QLineEdit>(&slices, widget::slices::kChannelCount)->setText("3");
+        QVERIFY(Click(slices, widget::slices::kNextStep));
+        Find<QLineEdit>(&slices, widget::slices::kMask)->setText("obs??");
+        QVERIFY(Click(slices, widget::slices::kAcceptMask));
+        QVERIFY(Click(slices, widget::slices::kCfhtOrdering));
         QCOMPARE(p.job().cfht, 1);
         QCOMPARE(Cell(&slices, 0, 2), QString("3"));
         QCOMPARE(Cell(&slices, 1, 2), QString("1"));
         QCOMPARE(Cell(&slices, 2, 2), QString("2"));
-        QVERIFY(Find<QLabel>(&slices, "Label7")->text().isEmpty());
-        QVERIFY(Click(slices, "BitBtn3"));
-        QVERIFY(Click(slices, "BitBtn2"));
+        QVERIFY(Find<QLabel>(&slices, widget::slices::kTableStatus)->text().isEmpty());
+        QVERIFY(Click(slices, widget::slices::kAcceptTable));
+        QVERIFY(Click(slices, widget::slices::kContinue));
     });
     QVERIFY(Click(*p.w.main, "Execute_s3D"));
     QCOMPARE(p.job().commandText, "DIZODIRU s3D tin=3 tout=5 lx=3 ly=2 nc=3 first=1 cfht=1 fin=" +
@@ -306,7 +306,7 @@ void SlicesDialogTest::helpAndLimitationNotice() {
     QVERIFY(WriteNativeCube(input, 1, 2, 2, 2, Ramp(8)));  // by channels
     Program p;
     p.app.Start();
-    ShowSlices(p, ConversionKind::kSlices3D, 0, [](QDialog& slices) { QVERIFY(Click(slices, "BitBtn4")); });
+    ShowSlices(p, ConversionKind::kSlices3D, 0, [](QDialog& slices) { QVERIFY(Click(slices, widget::slices::kHelp)); });
     QCOMPARE(p.host.Count("THelp_slices"), 1);
 
     // A cube by channels into the compressed format: the limitation notice.
@@ -314,10 +314,10 @@ void SlicesDialogTest::helpAndLimitationNotice() {
     Find<QListWidget>(p.w.main, "ListBox_3D3D_output")->setCurrentRow(2);
     p.host.Answer("TFileBox", [&](QDialog& box) {
         p.host.AnswerOpen(Q(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerSave(Q(dir.Path("cube.")));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
     QVERIFY(Click(*p.w.main, "Execute_3D3D"));
     QCOMPARE(p.host.Count("TZyn_limit"), 1);
@@ -332,3 +332,4 @@ int RunSlicesDialogTest(int argc, char** argv) {
 }  // namespace kvw::ui::test
 
 #include "slices_dialog_test.moc"
+#include "ui/widget_names.h"

@@ -42,6 +42,7 @@
 #include "ui/slices_help_dialog.h"
 #include "ui/zyn_limit_dialog.h"
 #include "scripted_host.h"
+#include "ui/widget_names.h"
 
 namespace kvw::ui::test {
 
@@ -130,10 +131,10 @@ inline bool RunCommand(const std::string& command) {
 inline void ChooseAndExecute(Program& p, const std::string& input, const std::string& output) {
     p.host.Answer("TFileBox", [&p, input, output](QDialog& box) {
         p.host.AnswerOpen(QString::fromStdString(input));
-        QVERIFY(Click(box, "Button1"));
+        QVERIFY(Click(box, widget::file_box::kSelectInput));
         p.host.AnswerSave(QString::fromStdString(output));
-        QVERIFY(Click(box, "Button2"));
-        QVERIFY(Click(box, "BitBtn1"));
+        QVERIFY(Click(box, widget::file_box::kCreateOutput));
+        QVERIFY(Click(box, widget::file_box::kExecute));
     });
 }
 
