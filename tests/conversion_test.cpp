@@ -112,6 +112,40 @@ TEST_F(ConversionTest, NativeReorderingsRoundTrip) {
     EXPECT_EQ(Files(), (std::vector<std::string>{"back.kv3", "ch.kv3", "ch2.kv3", "sp.kv3"}));
 }
 
+TEST_F(ConversionTest, ReorderingsAgreeInMemoryAndThroughTheFile) {
+    // Sizes past the transposes' 16 x 16 tiles with remainders; a budget of 0
+    // sends the cube through the temporary file, the default keeps it in memory.
+    constexpr int lx = 37, ly = 23, lz = 19;
+    const std::size_t count = std::size_t{lx} * ly * lz;
+    test::WriteNativeCube(P("sp.kv3"), 0, lx, ly, lz, BySpectra(lx, ly, lz));
+    test::WriteNativeCube(P("ch.kv3"), 1, lx, ly, lz, ByChannels(lx, ly, lz));
+    const std::string dims = " lx=37 ly=23 nc=19 fin=";
+    struct Case {
+        std::string command;
+        std::string out;
+        bool byChannels;
+    };
+    const std::vector<Case> cases = {
+        {"tin=0 tout=5 fin=" + P("sp.kv3"), "o.kv3", true},
+        {"tin=5 tout=0 fin=" + P("ch.kv3"), "o.kv3", false},
+        {"tin=7 tout=9" + dims + P("sp.kv3"), "o.raw", true},  // a native file's data lead it
+        {"tin=9 tout=7" + dims + P("ch.kv3"), "o.raw", false},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::vector<std::uint8_t>> outputs;
+        for (const std::int64_t budget : {kDefaultMemoryBudget, std::int64_t{0}}) {
+            context.job.memoryBudget = budget;
+            ExpectCompleted(Run("DIZODIRU 3D3D " + c.command + " fout=" + P(c.out) + " ;"));
+            outputs.push_back(test::ReadBytes(P(c.out)));
+        }
+        EXPECT_EQ(outputs[0], outputs[1]) << c.command;
+        EXPECT_EQ(NativeData(P(c.out), count), c.byChannels ? ByChannels(lx, ly, lz) : BySpectra(lx, ly, lz))
+            << c.command;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"ch.kv3", c.out, "sp.kv3"})) << c.command;
+        std::filesystem::remove(P(c.out));
+    }
+}
+
 TEST_F(ConversionTest, SpectraToRawFloatByChannelsIsChannelOutermost) {
     test::WriteNativeCube(P("sp.kv3"), 0, 3, 2, 4, BySpectra(3, 2, 4));
     ExpectCompleted(Run("DIZODIRU 3D3D tin=0 tout=9 fin=" + P("sp.kv3") + " fout=" + P("out.raw") + " ;"));
