@@ -195,8 +195,11 @@ def test_keyboard_interrupt_leaves_nothing(tmp_path):
 
     def progress(percent, status):
         calls.append(percent)
-        if len(calls) == 2:
+        if len(calls) == 1:
             os.kill(os.getpid(), signal.SIGINT)  # Ctrl-C, as the terminal sends it
+            # The signal is seen at the next poll, 50 ms on, and the
+            # conversion may be over by then: it waits here instead.
+            time.sleep(0.06)
 
     with pytest.raises(KeyboardInterrupt):
         kvwft.convert(source, tmp_path / "out.fits", order="channels", progress=progress)
