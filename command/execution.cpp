@@ -287,14 +287,13 @@ int CreateOutput(Context& context) {
     if (const int status = job.output.Stage(job.fout, staged); status != kOk) {
         return LibraryFailed(context, status, job.fout);
     }
-    if (t == 2 || IsRawCode(t)) {
+    if (OutputFamily(t) == FormatFamily::kZyn || OutputFamily(t) == FormatFamily::kRaw) {
         job.rawOutputHandle.Reset(CreateReadWrite(staged));
         if (!job.rawOutputHandle.IsOpen()) return LibraryFailed(context, kCreateCannotCreate, job.fout);
         job.outputByChannels = kOutputByChannels[t] == 1;
         return kOpenJobReady;
     }
-    if (t == 22) job.tout = 0;
-    if (t == 23) job.tout = 5;
+    job.tout = UnswappedNativeOutput(t);
     const int byChannels = kOutputByChannels[t];
     const bool rawInput = IsRawInputCode(job.tin);
     int status = kOk;

@@ -20,7 +20,7 @@ void ChannelRoutineDimensions(const Context& context, int& lx, int& ly, int& lz)
     lz = job.inputLz;
     if (!job.macroMode) return;
     if (IsRawCode(job.tin)) lx = job.lx, ly = job.ly, lz = job.nc;
-    if (job.tin < 5) {
+    if (MacroDimensionsFromLibrary(job.tin)) {
         const FileSlot& input = context.table.Slot(kInputSlot);
         lx = input.lx, ly = input.ly, lz = input.lz;
     }

@@ -30,7 +30,7 @@ bool SlicesOut(const ConversionJob& job) { return job.conversionKind == Conversi
 bool InputByChannelsOf(const ConversionJob& job) { return SlicesIn(job) || job.inputByChannels; }
 bool OutputByChannelsOf(const ConversionJob& job) { return SlicesOut(job) || job.outputByChannels; }
 
-bool IsFitsKindOf(const FileSlot& slot) { return slot.fits != nullptr && slot.kind >= 2 && slot.kind <= 6; }
+bool IsFitsKindOf(const FileSlot& slot) { return slot.fits != nullptr && IsFitsValueKind(slot.kind); }
 
 FitsAxisMap HeaderAxisMap(const ConversionJob& job, int channel) {
     const std::array<int, 3> lengths = {job.inputLx, job.inputLy, job.inputLz};
@@ -78,10 +78,8 @@ bool ReadsLinesReversed(const ConversionJob& job) {
     if (job.conversionKind == ConversionKind::k2D2D) return false;
     const bool inByChannels = InputByChannelsOf(job);
     const bool outByChannels = OutputByChannelsOf(job);
-    // FITS cubes by spectra (input code 3) and FITS -32 cubes by channels
-    // (input code 4) read into a cube by spectra.
-    if (!inByChannels && !outByChannels) return job.tin == 3;
-    if (inByChannels && !outByChannels) return !SlicesIn(job) && job.tin == 4;
+    if (!inByChannels && !outByChannels) return ReadBottomUpIntoSpectra(job.tin);
+    if (inByChannels && !outByChannels) return !SlicesIn(job) && ReadBottomUpIntoSpectra(job.tin);
     return false;
 }
 
@@ -89,10 +87,8 @@ bool WritesLinesReversed(const ConversionJob& job) {
     if (job.conversionKind == ConversionKind::k2D2D) return false;
     const bool inByChannels = InputByChannelsOf(job);
     const bool outByChannels = OutputByChannelsOf(job);
-    // Every FITS cube written by spectra from spectra, and FITS -32 cubes by
-    // channels (output code 4) written from spectra; no other.
     if (!inByChannels && !outByChannels) return IsFitsImageOutputCode(job.tout);
-    if (!inByChannels && outByChannels) return !SlicesOut(job) && job.tout == 4;
+    if (!inByChannels && outByChannels) return !SlicesOut(job) && WrittenBottomUpFromSpectraByChannels(job.tout);
     return false;
 }
 
@@ -103,7 +99,9 @@ int CarryInputHeader(Context& context, int channel) {
     if (!IsFitsKindOf(output)) return kOk;
     std::string records;
     if (SlicesIn(job)) {
-        if (job.tin != 3 || ReadFitsHeaderRecords(SliceFilePath(context, 0), records) != kOk) return kOk;
+        if (InputFamily(job.tin) != FormatFamily::kFits || ReadFitsHeaderRecords(SliceFilePath(context, 0), records) != kOk) {
+            return kOk;
+        }
         return CarryFitsHeader(output, records, HeaderAxisMap(job, channel), History(job, channel));
     }
     const FileSlot& input = table.Slot(kInputSlot);

@@ -64,6 +64,25 @@ enum class FormatFamily { kNone, kNative, kOld, kZyn, kFits, kRaw };
 
 inline constexpr bool IsRawCode(FormatCode code) { return code >= 6 && code <= 13; }
 inline constexpr bool IsSwappedNativeOutput(FormatCode code) { return code == 22 || code == 23; }
+// The native output code of the same ordering as a swapped one: the slot's
+// byte-order flag says the rest. Other codes come back as they are.
+inline constexpr FormatCode UnswappedNativeOutput(FormatCode code) {
+    if (code == 22) return 0;
+    return code == 23 ? 5 : code;
+}
+
+// Row-order rules of the conversion routines between cubes, kept as the first
+// versions wrote them because files made since rely on them: FITS inputs
+// (codes 3 and 4) are read bottom up into a cube by spectra; of the outputs
+// by channels written from spectra only FITS -32 (code 4) is written bottom
+// up. (Every FITS output by spectra is written bottom up.)
+inline constexpr bool ReadBottomUpIntoSpectra(FormatCode tin) { return tin == 3 || tin == 4; }
+inline constexpr bool WrittenBottomUpFromSpectraByChannels(FormatCode tout) { return tout == 4; }
+
+// In a macro, the channel routines take a library input's dimensions from the
+// library for input codes below 5 only (a native cube by channels keeps the
+// job's, which detection set to the same).
+inline constexpr bool MacroDimensionsFromLibrary(FormatCode tin) { return tin >= 0 && tin < 5; }
 
 // Whether a file of the kind that type detection found may be read as input code
 // `tin`. Raw codes are never examined and always pass; an unknown code never does.
