@@ -16,56 +16,61 @@ bool SeekIfNeeded(int fd, std::int64_t offset) {
     return ::lseek(fd, static_cast<off_t>(offset), SEEK_SET) == offset;
 }
 
-bool ReadExact(int fd, void* data, std::size_t size) {
+std::size_t ReadUpTo(int fd, void* data, std::size_t size) {
     auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::read(fd, p, size);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::read(fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    return true;
+    return done;
 }
 
-bool WriteExact(int fd, const void* data, std::size_t size) {
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::write(fd, p, size);
+std::size_t ReadUpToAt(int fd, std::int64_t offset, void* data, std::size_t size) {
+    if (offset < 0) return 0;
+    auto* p = static_cast<char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = ::pread(fd, p + done, size - done, static_cast<off_t>(offset) + static_cast<off_t>(done));
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        size -= static_cast<std::size_t>(n);
+        if (n <= 0) break;
+        done += static_cast<std::size_t>(n);
     }
-    return true;
+    return done;
 }
+
+bool ReadExact(int fd, void* data, std::size_t size) { return ReadUpTo(fd, data, size) == size; }
 
 bool ReadAt(int fd, std::int64_t offset, void* data, std::size_t size) {
-    if (offset < 0) return false;
-    auto* p = static_cast<char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pread(fd, p, size, static_cast<off_t>(offset));
+    return offset >= 0 && ReadUpToAt(fd, offset, data, size) == size;
+}
+
+namespace {
+
+// The one write loop: a positioned one when `offset` is given.
+bool WriteAll(int fd, const std::int64_t* offset, const void* data, std::size_t size) {
+    if (offset != nullptr && *offset < 0) return false;
+    const auto* p = static_cast<const char*>(data);
+    std::size_t done = 0;
+    while (done < size) {
+        const ssize_t n = offset != nullptr
+                              ? ::pwrite(fd, p + done, size - done, static_cast<off_t>(*offset) + static_cast<off_t>(done))
+                              : ::write(fd, p + done, size - done);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) return false;
-        p += n;
-        offset += n;
-        size -= static_cast<std::size_t>(n);
+        done += static_cast<std::size_t>(n);
     }
     return true;
 }
 
+}  // namespace
+
+bool WriteExact(int fd, const void* data, std::size_t size) { return WriteAll(fd, nullptr, data, size); }
+
 bool WriteAt(int fd, std::int64_t offset, const void* data, std::size_t size) {
-    if (offset < 0) return false;
-    const auto* p = static_cast<const char*>(data);
-    while (size > 0) {
-        const ssize_t n = ::pwrite(fd, p, size, static_cast<off_t>(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        p += n;
-        offset += n;
-        size -= static_cast<std::size_t>(n);
-    }
-    return true;
+    return WriteAll(fd, &offset, data, size);
 }
 
 std::int64_t FileLength(int fd) {

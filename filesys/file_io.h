@@ -12,6 +12,11 @@ namespace kvw {
 // read or moved (a negative offset included).
 [[nodiscard]] bool SeekIfNeeded(int fd, std::int64_t offset);
 
+// Reads until `size` bytes are in or the file ends (a read error ends it
+// too), at the current position or at byte `offset`; returns how many came.
+[[nodiscard]] std::size_t ReadUpTo(int fd, void* data, std::size_t size);
+[[nodiscard]] std::size_t ReadUpToAt(int fd, std::int64_t offset, void* data, std::size_t size);
+
 // Reads or writes exactly `size` bytes at the current position, retrying short
 // transfers and interruptions. False on error or end of file.
 [[nodiscard]] bool ReadExact(int fd, void* data, std::size_t size);

@@ -10,6 +10,7 @@
 #include <locale.h>
 #include <vector>
 
+#include "filesys/file_io.h"
 #include "filesys/format_catalogue.h"
 #include "filesys/status_codes.h"
 
@@ -235,46 +236,6 @@ std::string OldHeaderComment(std::string_view header) {
 }
 
 // ---------------------------------------------------------------------------
-// File access helpers.
-
-// Reads until `size` bytes are in or the file ends; a read error ends it too.
-std::size_t ReadFully(int fd, void* buffer, std::size_t size) {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::read(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-std::size_t PreadFully(int fd, void* buffer, std::size_t size, off_t offset) {
-    auto* bytes = static_cast<unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::pread(fd, bytes + done, size - done, offset + static_cast<off_t>(done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
-        done += static_cast<std::size_t>(n);
-    }
-    return done;
-}
-
-bool WriteFully(int fd, const void* buffer, std::size_t size) {
-    const auto* bytes = static_cast<const unsigned char*>(buffer);
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t n = ::write(fd, bytes + done, size - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// ---------------------------------------------------------------------------
 // Decoding.
 
 struct WordClass {
@@ -356,7 +317,7 @@ public:
         }
     }
     void Flush() {
-        if (used_ > 0 && !failed_) failed_ = !WriteFully(fd_, buffer_.data(), used_ * sizeof(std::int16_t));
+        if (used_ > 0 && !failed_) failed_ = !WriteExact(fd_, buffer_.data(), used_ * sizeof(std::int16_t));
         used_ = 0;
     }
     [[nodiscard]] bool Failed() const { return failed_; }
@@ -390,7 +351,7 @@ int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const
         if (progress.ProcessEventsAndCheckStop()) return -1;
 
         if (!fileEnded) {
-            const std::size_t got = ReadFully(inFd, block.data(), block.size());
+            const std::size_t got = ReadUpTo(inFd, block.data(), block.size());
             if (got < 4) fileEnded = true;
             const std::size_t words = got / 4;
             for (std::size_t w = 0; w < words && decoded < count; ++w) {
@@ -536,8 +497,8 @@ public:
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(kValuesPerRead), count_ - next_));
         if (want == 0) return false;
-        const std::size_t got = PreadFully(fd_, floats_.data(), want * sizeof(float),
-                                           static_cast<off_t>(next_) * static_cast<off_t>(sizeof(float)));
+        const std::size_t got = ReadUpToAt(fd_, static_cast<std::int64_t>(next_) * static_cast<std::int64_t>(sizeof(float)),
+                                           floats_.data(), want * sizeof(float));
         if (got != want * sizeof(float)) return false;
         for (std::size_t i = 0; i < want; ++i) {
             const std::int32_t value = Truncate16(floats_[i]);
@@ -583,7 +544,7 @@ public:
     bool Flush() {
         const std::size_t bytes = 4 * used_;
         used_ = 0;
-        return bytes == 0 || WriteFully(fd_, buffer_.data(), bytes);
+        return bytes == 0 || WriteExact(fd_, buffer_.data(), bytes);
     }
 
 private:
@@ -645,7 +606,7 @@ int ReadZynHeader(DataFileTable& table, int slot) {
     if (fd < 0) return kFileTypeNoLength;
     static_cast<void>(::lseek(fd, 0, SEEK_SET));  // a failure shows in the read
     std::array<char, kZynHeaderBytes> bytes{};
-    if (ReadFully(fd, bytes.data(), bytes.size()) != bytes.size()) return kFileTypeNoLength;
+    if (ReadUpTo(fd, bytes.data(), bytes.size()) != bytes.size()) return kFileTypeNoLength;
 
     const ZynHeader header = ParseZynHeader(std::string_view(bytes.data(), bytes.size()));
     if ((s.kind == kKindOld && header.lead == ZynLead::kNew) ||
