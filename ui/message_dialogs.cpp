@@ -47,14 +47,18 @@ QPushButton* MessageDialog::AddButton(const QString& text, const QString& object
 
 void MessageDialog::MarkErrorShown() const { ProgramContext().job.errorShown = true; }
 
-ErrorKveDialog::ErrorKveDialog(Windows& windows)
-    : MessageDialog(windows, "TErrorKVE", "KVwFT  ErrorKVE", {435, 170}) {
-    AddTitle("ERROR  !", Qt::red);
+ErrorMessageDialog::ErrorMessageDialog(Windows& windows, const QString& objectName, const QString& caption,
+                                       QSize designSize, const QString& title)
+    : MessageDialog(windows, objectName, caption, designSize) {
+    AddTitle(title, Qt::red);
     message_ = AddLine({}, widget::message::kText, true);
     connect(AddButton("OK", "OKButton"), &QPushButton::clicked, this, &QDialog::accept);
 }
 
-void ErrorKveDialog::SetMessage(std::string_view message) { message_->setText(Q(message)); }
+void ErrorMessageDialog::SetMessage(std::string_view message) { message_->setText(Q(message)); }
+
+ErrorKveDialog::ErrorKveDialog(Windows& windows)
+    : ErrorMessageDialog(windows, "TErrorKVE", "KVwFT  ErrorKVE", {435, 170}, "ERROR  !") {}
 
 NoFormatDialog::NoFormatDialog(Windows& windows)
     : MessageDialog(windows, "TNo_format", "KVwFT  Error format selection", {283, 185}) {
@@ -109,13 +113,7 @@ ErrorDumpDialog::ErrorDumpDialog(Windows& windows) : MessageDialog(windows, "TEr
 }
 
 ErrorSliceDialog::ErrorSliceDialog(Windows& windows)
-    : MessageDialog(windows, "TError_slice", "KVwFT  error_slice", {442, 172}) {
-    AddTitle("Error  !", Qt::red);
-    message_ = AddLine({}, widget::message::kText, true);
-    connect(AddButton("OK", "OKButton"), &QPushButton::clicked, this, &QDialog::accept);
-}
-
-void ErrorSliceDialog::SetMessage(std::string_view message) { message_->setText(Q(message)); }
+    : ErrorMessageDialog(windows, "TError_slice", "KVwFT  error_slice", {442, 172}, "Error  !") {}
 
 MacroErrorDialog::MacroErrorDialog(Windows& windows)
     : MessageDialog(windows, "TMacro_error", "KVwFT  macro error", {430, 190}) {

@@ -31,16 +31,25 @@ private:
     QLayout* buttons_;
 };
 
-// The library error dialog: "ERROR  !" and the library's message.
-class ErrorKveDialog final : public MessageDialog {
+// An error dialog of a title and one message, which marks the job's
+// errorShown when shown.
+class ErrorMessageDialog : public MessageDialog {
     Q_OBJECT
 public:
-    explicit ErrorKveDialog(Windows& windows);
+    ErrorMessageDialog(Windows& windows, const QString& objectName, const QString& caption, QSize designSize,
+                       const QString& title);
     void SetMessage(std::string_view message);
 protected:
     void FormShow() override { MarkErrorShown(); }
 private:
     QLabel* message_;
+};
+
+// The library error dialog: "ERROR  !" and the library's message.
+class ErrorKveDialog final : public ErrorMessageDialog {
+    Q_OBJECT
+public:
+    explicit ErrorKveDialog(Windows& windows);
 };
 
 class NoFormatDialog final : public MessageDialog {
@@ -91,15 +100,10 @@ public:
     explicit ErrorDumpDialog(Windows& windows);
 };
 
-class ErrorSliceDialog final : public MessageDialog {
+class ErrorSliceDialog final : public ErrorMessageDialog {
     Q_OBJECT
 public:
     explicit ErrorSliceDialog(Windows& windows);
-    void SetMessage(std::string_view message);
-protected:
-    void FormShow() override { MarkErrorShown(); }
-private:
-    QLabel* message_;
 };
 
 // The command error dialog of decoding and file checks.
