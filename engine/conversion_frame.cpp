@@ -270,6 +270,34 @@ int ConversionFrame::ReadSliceLine(int y, std::span<float> line) {
     return ReadInput(std::int64_t{y} * lx, line);
 }
 
+int ConversionFrame::ReadChannelLine(int c, int y, int ly, std::span<float> line) {
+    const ConversionJob& job = context_.job;
+    if (job.conversionKind == ConversionKind::kSlices3D) return ReadSliceLine(y, line);
+    const int lx = static_cast<int>(line.size());
+    if (IsLibraryCode(job.tin)) return ReadLine2D(table(), kInputSlot, c * ly + y, lx, line.data(), 0);
+    return ReadInput((std::int64_t{c} * ly + y) * lx, line);
+}
+
+int ConversionFrame::WriteChannelLine(int c, int y, int ly, std::span<float> line) {
+    const ConversionJob& job = context_.job;
+    if (job.conversionKind == ConversionKind::k3DSlices) return WriteSliceLine(y, line);
+    if (IsLibraryCode(job.tout)) return PutLine(c * ly + y, line);
+    return WriteOutput((std::int64_t{c} * ly + y) * static_cast<std::int64_t>(line.size()), line);
+}
+
+// Every format stores the lx spectra of a row one after the other.
+int ConversionFrame::ReadSpectraRow(int y, std::span<float> row) {
+    if (!IsLibraryImageCode(context_.job.tin)) return ReadInput(std::int64_t{y} * static_cast<std::int64_t>(row.size()), row);
+    return ReadSpectrum3D(table(), kInputSlot, 0, y, static_cast<int>(row.size()), row.data());
+}
+
+int ConversionFrame::WriteSpectraRow(int y, std::span<float> row) {
+    if (!IsLibraryImageCode(context_.job.tout)) {
+        return WriteOutput(std::int64_t{y} * static_cast<std::int64_t>(row.size()), row);
+    }
+    return WriteSpectrum3D(table(), kOutputSlot, 0, y, static_cast<int>(row.size()), row.data());
+}
+
 int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {
     const int tout = context_.job.tout;
     const int lx = static_cast<int>(line.size());

@@ -94,6 +94,15 @@ public:
     [[nodiscard]] int ReadSliceLine(int y, std::span<float> line);
     [[nodiscard]] int WriteSliceLine(int y, std::span<float> line);
 
+    // The line source and sink of the cube routines, whatever the input and
+    // output are (a slice set, a library file, a raw file): line y, as the
+    // file stores it, of channel c of a cube by channels of ly lines a plane;
+    // and row y of a cube by spectra, its lx spectra one after the other.
+    [[nodiscard]] int ReadChannelLine(int c, int y, int ly, std::span<float> line);
+    [[nodiscard]] int WriteChannelLine(int c, int y, int ly, std::span<float> line);
+    [[nodiscard]] int ReadSpectraRow(int y, std::span<float> row);
+    [[nodiscard]] int WriteSpectraRow(int y, std::span<float> row);
+
     // Endings. Complete closes every file ("Terminated" in green); Fail shows
     // the code in the library error dialog; Abort deletes the output ("Aborted
     // by user" in red).

@@ -133,11 +133,8 @@ private:
     }
 
     int ReadChannelLine(int c, int y, std::span<float> line) {
-        if (slicesIn_) return frame_.ReadSliceLine(y, line);
         // FITS -32 cubes by channels are read bottom up.
-        const int yIn = reversedIn_ ? ly_ - 1 - y : y;
-        if (libraryIn_) return ReadLine2D(table_, kInputSlot, c * ly_ + yIn, lx_, line.data(), 0);
-        return frame_.ReadInput((std::int64_t{c} * ly_ + y) * lx_, line);
+        return frame_.ReadChannelLine(c, reversedIn_ ? ly_ - 1 - y : y, ly_, line);
     }
 
     // Phase 2: image rows of spectra gathered from the lz planes, a batch of
@@ -194,10 +191,7 @@ private:
 
     int WriteRow(int y, std::span<float> row) {
         frame_.Normalise(row, fitsOut_);
-        // A raw row of spectra is contiguous in the output too.
-        if (!libraryOut_) return frame_.WriteOutput(std::int64_t{y} * lx_ * lz_, row);
-        // The lx spectra of a row follow each other in every library format.
-        return WriteSpectrum3D(table_, kOutputSlot, 0, y, static_cast<int>(row.size()), row.data());
+        return frame_.WriteSpectraRow(y, row);
     }
 
     ConversionFrame& frame_;
@@ -207,9 +201,7 @@ private:
     const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
     const bool zynIn_ = InputFamily(job_.tin) == FormatFamily::kZyn;
     const std::size_t elementBytes_ = zynIn_ ? 2 : 4;
-    const bool libraryIn_ = IsLibraryCode(job_.tin);
     const bool reversedIn_ = ReadsLinesReversed(job_);
-    const bool libraryOut_ = IsLibraryImageCode(job_.tout);
     // FITS outputs get their true extremes, which this routine never wrote.
     const bool fitsOut_ = IsFitsImageOutputCode(job_.tout);
     std::vector<std::uint8_t> bytes_;
@@ -218,7 +210,7 @@ private:
 class SpectraToChannels {
 public:
     SpectraToChannels(Context& context, ConversionFrame& frame)
-        : frame_(frame), job_(context.job), table_(context.table) {}
+        : frame_(frame), job_(context.job) {}
 
     EngineResult Run() {
         const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * 4;
@@ -279,9 +271,7 @@ private:
     }
 
     int ReadRow(int y, std::span<float> row) {
-        // The lx spectra of a row lie one after the other in every format.
-        if (!libraryIn_) return frame_.ReadInput(std::int64_t{y} * lx_ * lz_, row);
-        return ReadSpectrum3D(table_, kInputSlot, 0, y, static_cast<int>(row.size()), row.data());
+        return frame_.ReadSpectraRow(y, row);
     }
 
     int WritePlanes(OrderingStore& store, const float* planes, std::size_t planeValues, int y0, int count) {
@@ -338,7 +328,7 @@ private:
                     std::memcpy(line.data(), bytes, line.size() * sizeof(float));
                 }
                 frame_.Normalise(values, fitsCubeOut_);
-                if (const int status = WriteChannelLine(c, y, element, values); status != kOk) return status;
+                if (const int status = WriteChannelLine(c, y, values); status != kOk) return status;
                 (void)frame_.PumpAndCheckStop();
             }
             if (slicesOut_) {
@@ -349,24 +339,18 @@ private:
         return kOk;
     }
 
-    int WriteChannelLine(int c, int y, std::int64_t element, std::span<float> line) {
-        if (slicesOut_) return frame_.WriteSliceLine(y, line);
-        if (!libraryOut_) return frame_.WriteOutput(element, line);
+    int WriteChannelLine(int c, int y, std::span<float> line) {
         // FITS -32 cubes by channels are written bottom up.
-        const int yOut = reversedOut_ ? ly_ - 1 - y : y;
-        return frame_.PutLine(c * ly_ + yOut, line);
+        return frame_.WriteChannelLine(c, reversedOut_ ? ly_ - 1 - y : y, ly_, line);
     }
 
     ConversionFrame& frame_;
     ConversionJob& job_;
-    DataFileTable& table_;
     const int lx_ = job_.inputLx;
     const int ly_ = job_.inputLy;
     const int lz_ = job_.inputLz;
     const bool slicesOut_ = job_.conversionKind == ConversionKind::k3DSlices;
     const bool zynOut_ = OutputFamily(job_.tout) == FormatFamily::kZyn;
-    const bool libraryIn_ = IsLibraryImageCode(job_.tin);
-    const bool libraryOut_ = IsLibraryCode(job_.tout);
     const bool reversedOut_ = WritesLinesReversed(job_);
     // Every FITS cube gets its true extremes, not only FITS -32 ones: left at
     // 0.0 they would claim an empty range.

@@ -80,7 +80,7 @@ namespace {
 class ChannelsToChannels {
 public:
     ChannelsToChannels(Context& context, ConversionFrame& frame)
-        : frame_(frame), job_(context.job), table_(context.table) {
+        : frame_(frame), job_(context.job) {
         ChannelRoutineDimensions(context, lx_, ly_, lz_);
     }
 
@@ -126,26 +126,15 @@ private:
         return kOk;
     }
 
-    int ReadLine(int c, int y, std::span<float> line) {
-        if (slicesIn_) return frame_.ReadSliceLine(y, line);
-        if (libraryIn_) return ReadLine2D(table_, kInputSlot, c * ly_ + y, lx_, line.data(), 0);
-        return frame_.ReadInput((std::int64_t{c} * ly_ + y) * lx_, line);
-    }
+    int ReadLine(int c, int y, std::span<float> line) { return frame_.ReadChannelLine(c, y, ly_, line); }
 
-    int WriteLine(int c, int y, std::span<float> line) {
-        if (slicesOut_) return frame_.WriteSliceLine(y, line);
-        if (libraryCubeOut_) return frame_.PutLine(c * ly_ + y, line);
-        return frame_.WriteOutput((std::int64_t{c} * ly_ + y) * lx_, line);
-    }
+    int WriteLine(int c, int y, std::span<float> line) { return frame_.WriteChannelLine(c, y, ly_, line); }
 
     ConversionFrame& frame_;
     ConversionJob& job_;
-    DataFileTable& table_;
     int lx_ = 0, ly_ = 0, lz_ = 0;
     const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
     const bool slicesOut_ = job_.conversionKind == ConversionKind::k3DSlices;
-    const bool libraryIn_ = IsLibraryCode(job_.tin);
-    const bool libraryCubeOut_ = IsLibraryCode(job_.tout);
     // Every FITS cube gets its true extremes: left at 0.0 they would claim an
     // empty range.
     const bool fitsCubeOut_ = !slicesOut_ && IsFitsCubeByChannelsOutputCode(job_.tout);
