@@ -55,6 +55,7 @@ ConversionFrame::ConversionFrame(Context& context) : context_(context) {
 
 void ConversionFrame::Start(int lx, int ly, int lz, std::string_view phaseText, bool secondBar) {
     context_.job.stopRequested = 0;
+    lx_ = lx;
     lz_ = lz;
     char text[96];
     if (lz > 0) {
@@ -286,16 +287,16 @@ int ConversionFrame::WriteChannelLine(int c, int y, int ly, std::span<float> lin
 }
 
 // Every format stores the lx spectra of a row one after the other.
-int ConversionFrame::ReadSpectraRow(int y, std::span<float> row) {
-    if (!IsLibraryImageCode(context_.job.tin)) return ReadInput(std::int64_t{y} * static_cast<std::int64_t>(row.size()), row);
-    return ReadSpectrum3D(table(), kInputSlot, 0, y, static_cast<int>(row.size()), row.data());
+int ConversionFrame::ReadSpectra(int x, int y, std::span<float> values) {
+    const int count = static_cast<int>(values.size());
+    if (IsLibraryImageCode(context_.job.tin)) return ReadSpectrum3D(table(), kInputSlot, x, y, count, values.data());
+    return ReadInput((std::int64_t{y} * lx_ + x) * lz_, values);
 }
 
-int ConversionFrame::WriteSpectraRow(int y, std::span<float> row) {
-    if (!IsLibraryImageCode(context_.job.tout)) {
-        return WriteOutput(std::int64_t{y} * static_cast<std::int64_t>(row.size()), row);
-    }
-    return WriteSpectrum3D(table(), kOutputSlot, 0, y, static_cast<int>(row.size()), row.data());
+int ConversionFrame::WriteSpectra(int x, int y, std::span<float> values) {
+    const int count = static_cast<int>(values.size());
+    if (IsLibraryImageCode(context_.job.tout)) return WriteSpectrum3D(table(), kOutputSlot, x, y, count, values.data());
+    return WriteOutput((std::int64_t{y} * lx_ + x) * lz_, values);
 }
 
 int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {

@@ -97,11 +97,12 @@ public:
     // The line source and sink of the cube routines, whatever the input and
     // output are (a slice set, a library file, a raw file): line y, as the
     // file stores it, of channel c of a cube by channels of ly lines a plane;
-    // and row y of a cube by spectra, its lx spectra one after the other.
+    // and the spectra of pixels x, x+1 ... of row y of a cube by spectra (of
+    // the dimensions given to Start), as many as `values` holds.
     [[nodiscard]] int ReadChannelLine(int c, int y, int ly, std::span<float> line);
     [[nodiscard]] int WriteChannelLine(int c, int y, int ly, std::span<float> line);
-    [[nodiscard]] int ReadSpectraRow(int y, std::span<float> row);
-    [[nodiscard]] int WriteSpectraRow(int y, std::span<float> row);
+    [[nodiscard]] int ReadSpectra(int x, int y, std::span<float> values);
+    [[nodiscard]] int WriteSpectra(int x, int y, std::span<float> values);
 
     // Endings. Complete closes every file ("Terminated" in green); Fail shows
     // the code in the library error dialog; Abort deletes the output ("Aborted
@@ -125,6 +126,7 @@ private:
 
     Context& context_;
     Stopwatch clock_;
+    int lx_ = 0;
     int lz_ = 0;
     float runMin_ = 0.0f;
     float runMax_ = 0.0f;

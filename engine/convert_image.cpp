@@ -11,14 +11,11 @@ namespace kvw {
 EngineResult ConvertImage(Context& context) {
     ConversionFrame frame(context);
     ConversionJob& job = context.job;
-    DataFileTable& table = context.table;
     const int lx = job.inputLx;
     const int ly = job.inputLy;
     try {
         std::vector<float> line(static_cast<std::size_t>(std::max(lx, 0)));
         frame.Start(lx, ly, 0, "Translating 2D/2D...", false);
-        const bool libraryIn = IsLibraryImageCode(job.tin);
-        const bool libraryOut = IsLibraryImageCode(job.tout);
         const bool fitsOut = IsFitsImageOutputCode(job.tout);
         for (int y = 0; y < ly; ++y) {
             if (y > 0) {
@@ -27,13 +24,10 @@ EngineResult ConvertImage(Context& context) {
                 // The first line is never preceded by an abort test.
                 if (frame.StopRequested()) return frame.Abort();
             }
-            int status = libraryIn ? ReadLine2D(table, kInputSlot, y, lx, line.data(), 1)
-                                   : frame.ReadInput(std::int64_t{y} * lx, line);
-            if (status != kOk) return frame.Fail(status);
+            // An image is a cube of one channel.
+            if (const int status = frame.ReadChannelLine(0, y, ly, line); status != kOk) return frame.Fail(status);
             frame.Normalise(line, fitsOut);
-            status = libraryOut ? frame.PutLine(y, line)
-                                : frame.WriteOutput(std::int64_t{y} * lx, line);
-            if (status != kOk) return frame.Fail(status);
+            if (const int status = frame.WriteChannelLine(0, y, ly, line); status != kOk) return frame.Fail(status);
             (void)frame.PumpAndCheckStop();
         }
         if (fitsOut) {

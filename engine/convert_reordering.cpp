@@ -191,7 +191,7 @@ private:
 
     int WriteRow(int y, std::span<float> row) {
         frame_.Normalise(row, fitsOut_);
-        return frame_.WriteSpectraRow(y, row);
+        return frame_.WriteSpectra(0, y, row);
     }
 
     ConversionFrame& frame_;
@@ -271,7 +271,7 @@ private:
     }
 
     int ReadRow(int y, std::span<float> row) {
-        return frame_.ReadSpectraRow(y, row);
+        return frame_.ReadSpectra(0, y, row);
     }
 
     int WritePlanes(OrderingStore& store, const float* planes, std::size_t planeValues, int y0, int count) {

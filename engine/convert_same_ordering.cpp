@@ -30,15 +30,12 @@ void ChannelRoutineDimensions(const Context& context, int& lx, int& ly, int& lz)
 EngineResult ConvertSpectraToSpectra(Context& context) {
     ConversionFrame frame(context);
     ConversionJob& job = context.job;
-    DataFileTable& table = context.table;
     const int lx = job.inputLx;
     const int ly = job.inputLy;
     const int lz = job.inputLz;
     try {
         std::vector<float> spectrum(static_cast<std::size_t>(std::max(lz, 0)));
         frame.Start(lx, ly, lz, "Translating Sp/Sp...", false);
-        const bool libraryIn = IsLibraryImageCode(job.tin);
-        const bool libraryOut = IsLibraryImageCode(job.tout);
         const bool fitsOut = IsFitsImageOutputCode(job.tout);
         const bool reversedIn = ReadsLinesReversed(job);
         const bool reversedOut = WritesLinesReversed(job);
@@ -52,14 +49,9 @@ EngineResult ConvertSpectraToSpectra(Context& context) {
             const int yIn = reversedIn ? ly - 1 - y : y;
             const int yOut = reversedOut ? ly - 1 - y : y;
             for (int x = 0; x < lx; ++x) {
-                const std::int64_t offset = (std::int64_t{y} * lx + x) * lz;
-                int status = libraryIn ? ReadSpectrum3D(table, kInputSlot, x, yIn, lz, spectrum.data())
-                                       : frame.ReadInput(offset, spectrum);
-                if (status != kOk) return frame.Fail(status);
+                if (const int status = frame.ReadSpectra(x, yIn, spectrum); status != kOk) return frame.Fail(status);
                 frame.Normalise(spectrum, fitsOut);
-                status = libraryOut ? WriteSpectrum3D(table, kOutputSlot, x, yOut, lz, spectrum.data())
-                                    : frame.WriteOutput(offset, spectrum);
-                if (status != kOk) return frame.Fail(status);
+                if (const int status = frame.WriteSpectra(x, yOut, spectrum); status != kOk) return frame.Fail(status);
             }
             (void)frame.PumpAndCheckStop();
         }

@@ -121,10 +121,22 @@ grep -q "by spectra" "$work/info" || fail "unexpected ordering: $(cat "$work/inf
 "$cli" dump "$work/data/spectra.kv3" 7 5 >"$work/dump" || fail "kvwft dump failed"
 grep -Eq '^ +3 +26$' "$work/dump" || fail "unexpected values: $(cat "$work/dump")"
 
-# The progress window's OK, then Quit File Translator.
-xdotool windowfocus --sync "$progress"
-keys alt+o
-wait_until 20 gone '^KvwFT  Executing translation$' || fail "the progress window stayed"
+# The progress window's OK, then Quit File Translator. On a loaded machine
+# the key can reach the server before the focus does (xdotool then reports a
+# window that no longer exists): pressed again, at most a few times, while
+# the window is still there.
+press_until_gone() {
+    local tries=5 id
+    while visible "$1"; do
+        [ "$tries" -gt 0 ] || return 1
+        tries=$((tries - 1))
+        id=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | tail -1) || true
+        [ -z "$id" ] || xdotool windowfocus --sync "$id" 2>/dev/null || xdotool windowfocus "$id" 2>/dev/null || true
+        keys "$2"
+        wait_until 4 gone "$1" && return 0
+    done
+}
+press_until_gone '^KvwFT  Executing translation$' alt+o || fail "the progress window stayed"
 window '^KVwFT$' >/dev/null
 keys alt+q
 wait_until 20 bash -c "! kill -0 $gui_pid 2>/dev/null" || fail "the program did not end"
