@@ -25,9 +25,10 @@ constexpr float kRunMaxStart = -3.1e38f;
 
 bool ByChannels(FormatCode code) { return code >= 0 && code < kFormatCodeCount && kOutputByChannels[code] == 1; }
 
-// The library kind of a slice's file, or -1 for a raw slice.
+// The library kind of a slice's file, or kNoSliceKind for a raw slice.
+constexpr int kNoSliceKind = -1;
 int SliceOutputKind(FormatCode tout) {
-    if (!IsLibraryCode(tout) || ByChannels(tout)) return -1;
+    if (!IsLibraryCode(tout) || ByChannels(tout)) return kNoSliceKind;
     return kOutputFileKind[tout];
 }
 
@@ -232,7 +233,7 @@ int ConversionFrame::CreateOutputSlice(int channel, int lx, int ly) {
     if (const int status = job.output.Stage(SelectSliceFile(channel), path); status != kOk) return status;
     ResetMinMax();
     const int kind = SliceOutputKind(job.tout);
-    if (kind >= 0) {
+    if (kind != kNoSliceKind) {
         if (const int status = Assign2D(table(), kOutputSlot, lx, ly, job.commentText, path); status != kOk) {
             return status;
         }
@@ -254,7 +255,7 @@ int ConversionFrame::FinishOutputSlice() {
     if (IsFitsImageOutputCode(tout)) {
         if (const int status = WriteDataMinMax(); status != kOk) return status;
     }
-    if (SliceOutputKind(tout) >= 0) {
+    if (SliceOutputKind(tout) != kNoSliceKind) {
         if (const int status = FlushLines(); status != kOk) return status;
         return CloseFile(table(), kOutputSlot, false);
     }
@@ -302,7 +303,7 @@ int ConversionFrame::WriteSpectra(int x, int y, std::span<float> values) {
 int ConversionFrame::WriteSliceLine(int y, std::span<float> line) {
     const int tout = context_.job.tout;
     const int lx = static_cast<int>(line.size());
-    if (SliceOutputKind(tout) < 0) return WriteOutput(std::int64_t{y} * lx, line);
+    if (SliceOutputKind(tout) == kNoSliceKind) return WriteOutput(std::int64_t{y} * lx, line);
     TrackMinMax(line);
     return PutLine(y, line);
 }
