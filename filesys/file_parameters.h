@@ -32,14 +32,12 @@ inline constexpr float kAssignedXl1 = 6600.0f;
 // Image parameters. As a query's in-out record, values passed in come back
 // unchanged where the file's format does not store them.
 struct ImageParameters {
-    int lx = 0;
-    int ly = 0;
+    int lx = 0, ly = 0;
     int modevis = 0;
     float thrhld = 0.0f;
     float step = 1.0f;
     int nbiso = 0;
-    int ix0 = 0;
-    int iy0 = 0;
+    int ix0 = 0, iy0 = 0;  // the displayed window's corner
     float zoom = 1.0f;
     int pal = 1;
     float scale = 1.0f;
@@ -49,12 +47,9 @@ struct ImageParameters {
 // Cube parameters, likewise. Declaring a cube leaves vr1 as the slot has it.
 struct CubeParameters {
     int byChannels = 0;
-    int lx = 0;
-    int ly = 0;
-    int lz = 0;
+    int lx = 0, ly = 0, lz = 0;
     float scale = 1.0f;
-    int ix0 = 0;
-    int iy0 = 0;
+    int ix0 = 0, iy0 = 0;  // the displayed window's corner
     float zoom = 1.0f;
     float p0 = 0.0f;
     float xlp0 = 0.0f;
