@@ -67,6 +67,18 @@ def test_cube_round_trip_every_format(tmp_path, fmt, bitpix, raw, blank):
             assert info["swapped"] == (fmt == "native-swapped")
 
 
+def test_fits_8_round_trip(tmp_path):
+    # Bytes hold 0..254 and BLANK 255: values shifted into that range.
+    values = cube(integers=True) + 7
+    for order in ("spectra", "channels"):
+        path = str(tmp_path / ("bytes-" + order + ".fits"))
+        kvwft.write(path, values, format="fits", order=order, bitpix=8)
+        with fits.open(path) as hdul:
+            assert hdul[0].header["BITPIX"] == 8
+        back, _ = kvwft.read(path)
+        np.testing.assert_array_equal(back, values, err_msg="FITS 8 by " + order)
+
+
 @pytest.mark.parametrize("fmt,bitpix,raw,blank", [f for f in FORMATS if f[0] != "zyn"], ids=lambda v: str(v))
 def test_image_round_trip(tmp_path, fmt, bitpix, raw, blank):
     values = cube(integers=integer_format(fmt, bitpix))[1]
