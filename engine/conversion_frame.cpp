@@ -132,12 +132,7 @@ void ConversionFrame::MergeMinMax(const ConversionReport::Extremes& extremes) {
 }
 
 void ConversionFrame::TrackMinMax(std::span<const float> values) {
-    const float blank = context_.table.blank;
-    for (const float v : values) {
-        if (!(v > blank)) continue;
-        if (v < runMin_) runMin_ = v;
-        if (v > runMax_) runMax_ = v;
-    }
+    MergeMinMax(ConversionReport::DefinedExtremes(values, context_.table.blank));
 }
 
 int ConversionFrame::WriteDataMinMax() {

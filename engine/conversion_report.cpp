@@ -11,7 +11,7 @@ namespace {
 
 // The smallest and largest defined value of a span; the first of equal ones
 // (0 and -0) wins, as it would value by value.
-ConversionReport::Extremes DefinedExtremes(std::span<const float> values, float blankValue, std::int64_t& blanks) {
+ConversionReport::Extremes ExtremesAndBlanks(std::span<const float> values, float blankValue, std::int64_t& blanks) {
     float lo = std::numeric_limits<float>::infinity();
     float hi = -std::numeric_limits<float>::infinity();
     std::int64_t blank = 0;
@@ -43,7 +43,7 @@ ConversionReport::Extremes ConversionReport::Count(std::span<const float> values
     written += static_cast<std::int64_t>(values.size());
     if (!integer) {
         std::int64_t blanks = 0;
-        const Extremes extremes = DefinedExtremes(values, blankValue, blanks);
+        const Extremes extremes = ExtremesAndBlanks(values, blankValue, blanks);
         blank += blanks;
         if (extremes.any) Merge(extremes.min, extremes.max);
         return extremes;
@@ -75,6 +75,11 @@ ConversionReport::Extremes ConversionReport::Count(std::span<const float> values
     extremes.any = lo <= hi;
     if (extremes.any) Merge(lo, hi);
     return extremes;
+}
+
+ConversionReport::Extremes ConversionReport::DefinedExtremes(std::span<const float> values, float blankValue) {
+    std::int64_t blanks = 0;
+    return ExtremesAndBlanks(values, blankValue, blanks);
 }
 
 void ConversionReport::Merge(double lo, double hi) {

@@ -32,6 +32,8 @@ struct ConversionReport {
     };
     // Counts every value of `values` as written; one pass, no call per value.
     Extremes Count(std::span<const float> values, float blankValue);
+    // The extremes of the defined values of a span, counting nothing.
+    [[nodiscard]] static Extremes DefinedExtremes(std::span<const float> values, float blankValue);
 
 private:
     // Takes the extremes of a span of defined values into min and max.

@@ -355,9 +355,15 @@ public:
         {
             py::gil_scoped_release release;
             if (spectra) {
+                // The lx spectra of a row follow each other in every format:
+                // one read a row, or a spectrum at a time for rows beyond a
+                // count's range.
+                const std::int64_t rowValues = std::int64_t{file_.lx} * file_.lz;
+                const bool wholeRows = rowValues <= std::numeric_limits<int>::max();
+                const int perRead = wholeRows ? static_cast<int>(rowValues) : file_.lz;
                 for (int y = 0; y < file_.ly && !Stopped(); ++y) {
-                    for (int x = 0; x < file_.lx && status_ == kOk; ++x) {
-                        Keep(ReadSpectrum3D(Table(), 0, x, y, file_.lz, out + (y * lx + static_cast<std::size_t>(x)) * lz));
+                    for (int x = 0; x < file_.lx && status_ == kOk; x += wholeRows ? file_.lx : 1) {
+                        Keep(ReadSpectrum3D(Table(), 0, x, y, perRead, out + (y * lx + static_cast<std::size_t>(x)) * lz));
                     }
                 }
             } else {
