@@ -14,6 +14,7 @@
 #include <time.h>  // ctime_r
 
 #include "filesys/file_io.h"
+#include "filesys/fits_data_unit.h"
 #include "filesys/fits_file.h"
 #include "filesys/fits_keywords.h"
 #include "filesys/fits_parameter_cards.h"
@@ -27,7 +28,7 @@ namespace {
 // The slot's CFITSIO handle, or null when nothing is open.
 fitsfile* Handle(const FileSlot& slot) { return slot.fits != nullptr ? slot.fits->fptr : nullptr; }
 
-void Adopt(FileSlot& slot, fitsfile* fptr) { slot.fits.reset(new FitsFile{fptr}); }
+void Adopt(FileSlot& slot, fitsfile* fptr) { slot.fits.reset(new FitsFile(fptr)); }
 
 int BitpixOfKind(int kind) {
     switch (kind) {
@@ -222,6 +223,22 @@ bool HasBlank(fitsfile* fptr) {
     return true;
 }
 
+// The BITPIX whose pixels are read without CFITSIO's converters: -32, the
+// commonest of real files, when no BSCALE or BZERO card asks for scaling.
+int DirectReadBitpix(fitsfile* fptr) {
+    int bitpix = 0;
+    int status = 0;
+    if (ffgidt(fptr, &bitpix, &status) > 0 || bitpix != FLOAT_IMG) {
+        ffcmsg();
+        return 0;
+    }
+    double ignored = 0.0;
+    const bool unscaled =
+        ReadRealCard(fptr, "BSCALE", ignored) == KEY_NO_EXIST && ReadRealCard(fptr, "BZERO", ignored) == KEY_NO_EXIST;
+    ffcmsg();
+    return unscaled ? bitpix : 0;
+}
+
 }  // namespace
 
 int FitsResult(int cfitsioStatus) {
@@ -251,7 +268,10 @@ int FitsOpen(FileSlot& slot, FileAccess access) {
         (void)FitsClose(slot);  // read-only: the close writes nothing
         return checked;
     }
-    if (access == FileAccess::kReadOnly) return kOk;
+    if (access == FileAccess::kReadOnly) {
+        slot.fits->directReadBitpix = DirectReadBitpix(fptr);
+        return kOk;
+    }
 
     // Read-write only once the file is known to hold what its header says, for
     // CFITSIO completes the data unit on disk when it closes such a file. It
@@ -263,6 +283,7 @@ int FitsOpen(FileSlot& slot, FileAccess access) {
         if (ffdkopn(&fptr, name, READONLY, &status) > 0) return FitsResult(status);
     }
     Adopt(slot, fptr);
+    slot.fits->directReadBitpix = DirectReadBitpix(fptr);
     return kOk;
 }
 
@@ -409,6 +430,10 @@ int FitsWriteHeader(FileSlot& slot) {
     PutString(fptr, "KORVA", "KORVA software FITS interface vers. 1.00", "KORVA software", &status);
     PutString(fptr, "KORVA", "KVwFT file translator", "KORVA software", &status);
     PutString(fptr, "KORVA", "the KVwFT developers", "KORVA software", &status);
+    if (status == 0) {
+        slot.fits->directWriteBitpix = bitpix;
+        slot.fits->blank = BlankOfKind(slot.kind);
+    }
     return FitsResult(status);
 }
 
@@ -420,9 +445,22 @@ int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* 
         return FitsResult(status > 0 ? status : BAD_ELEM_NUM);
     }
     // Undefined pixels are NaN in float files and those equal to BLANK in
-    // integer files that declare it; CFITSIO finds both.
+    // integer files that declare it; CFITSIO finds both, or the program itself
+    // for the arrays it converts.
+    const int direct = slot.fits->directReadBitpix;
     int anyNull = 0;
-    if (ffgpve(fptr, 0, firstElement, count, BlankValue, values, &anyNull, &status) > 0) {
+    if (direct != 0 && count > 0) {
+        const std::size_t width = FitsValueBytes(direct);
+        std::vector<std::uint8_t>& bytes = slot.fits->bytes;
+        bytes.resize(static_cast<std::size_t>(count) * width);
+        if (ffgextn(fptr, (firstElement - 1) * static_cast<LONGLONG>(width), static_cast<LONGLONG>(bytes.size()),
+                    bytes.data(), &status) <= 0) {
+            DecodeFitsFloat32(bytes.data(), static_cast<std::size_t>(count), BlankValue, values);
+        }
+    } else {
+        ffgpve(fptr, 0, firstElement, count, BlankValue, values, &anyNull, &status);
+    }
+    if (status > 0) {
         // CFITSIO keeps a record that it failed to read among its buffers, so a
         // second read of it would succeed with whatever the buffer held. Drop
         // them all; the next read goes to the file again.
@@ -444,6 +482,16 @@ int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const 
     int mode = READWRITE;
     if (ffflmd(fptr, &mode, &status) > 0) return FitsResult(status);
     if (mode == READONLY) return FitsResult(READONLY_FILE);
+    if (const int direct = slot.fits->directWriteBitpix; direct != 0 && count > 0) {
+        const std::size_t width = FitsValueBytes(direct);
+        std::vector<std::uint8_t>& bytes = slot.fits->bytes;
+        bytes.resize(static_cast<std::size_t>(count) * width);
+        const int converted =
+            EncodeFitsValues(direct, values, static_cast<std::size_t>(count), BlankValue, slot.fits->blank, bytes.data());
+        ffpextn(fptr, (firstElement - 1) * static_cast<LONGLONG>(width), static_cast<LONGLONG>(bytes.size()),
+                bytes.data(), &status);
+        return FitsResult(status > 0 ? status : converted);
+    }
     // CFITSIO's writers take a non-const array and may byte-swap in place; the
     // caller's values stay untouched in a copy.
     std::vector<float> scratch(values, values + (count > 0 ? count : 0));

@@ -480,7 +480,7 @@ int ReadFitsHeaderRecords(const std::string& path, std::string& records) {
     int status = 0;
     if (ffdkopn(&fptr, path.c_str(), READONLY, &status) > 0) return FitsResult(status);
     FileSlot slot;
-    slot.fits.reset(new FitsFile{fptr});
+    slot.fits.reset(new FitsFile(fptr));
     const int result = ReadFitsHeaderRecords(slot, records);
     const int closed = FitsClose(slot);
     return result != kOk ? result : closed;

@@ -17,12 +17,6 @@ std::int64_t DataBytes(std::int64_t lx, std::int64_t ly, std::int64_t lz, std::i
     return lx * ly * lz * elementBytes;
 }
 
-std::int16_t RawInt16FromFloat(float value) {
-    if (std::isnan(value)) return 0;
-    // The conversion of a value in range truncates toward zero by itself.
-    return static_cast<std::int16_t>(static_cast<std::int32_t>(std::clamp(value, -32768.0f, 32767.0f)));
-}
-
 namespace {
 
 // The byte order as a compile-time constant, so that each loop is a plain

@@ -27,8 +27,14 @@ namespace kvw {
 
 // A float as a raw int16: clamped to -32768..32767, then truncated toward zero
 // (2.7 gives 2). Unlike the old format this does not round: files written by
-// other tools are read back exactly as they were meant. NaN gives 0.
-[[nodiscard]] std::int16_t RawInt16FromFloat(float value);
+// other tools are read back exactly as they were meant. NaN gives 0. Without
+// branches, so that the loops over whole lines vectorise.
+[[nodiscard]] inline std::int16_t RawInt16FromFloat(float value) {
+    float v = value == value ? value : 0.0f;
+    v = v < -32768.0f ? -32768.0f : v;
+    v = v > 32767.0f ? 32767.0f : v;
+    return static_cast<std::int16_t>(static_cast<std::int32_t>(v));
+}
 
 // Converts `count` raw values in `bytes` (count * layout.elementBytes bytes) to
 // floats. No value is taken as undefined.
