@@ -329,9 +329,44 @@ private:
     bool failed_ = false;
 };
 
-template <std::size_t N>
-int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const WordClass (&classes)[N],
-           const std::array<std::int8_t, 256>& classOfTop) {
+// The values of one word of class C, `n` of them (all but at the end of the
+// data): the class is a compile-time constant, so each is a few shifts.
+template <WordClass C>
+std::uint16_t ExpandWord(std::uint32_t word, int n, std::uint16_t running, std::int16_t* out) {
+    const auto expand = [&](int j) {
+        const std::uint32_t field = (word >> (j * C.width)) & C.valueMask;
+        const std::uint32_t difference = field > C.largestPositive ? field - C.offset : field;
+        running = static_cast<std::uint16_t>(running + difference);
+        out[j] = static_cast<std::int16_t>(running);
+    };
+    if (n == C.count) {
+        for (int j = 0; j < C.count; ++j) expand(j);
+    } else {
+        for (int j = 0; j < n; ++j) expand(j);
+    }
+    return running;
+}
+
+// ExpandWord for the class at `index` of the variant's classes.
+template <bool kNewVariant>
+std::uint16_t ExpandClass(int index, std::uint32_t word, int n, std::uint16_t running, std::int16_t* out) {
+    switch (index) {
+        case 0: return ExpandWord<kA>(word, n, running, out);
+        case 1: return ExpandWord<kB>(word, n, running, out);
+        case 2: return ExpandWord<kC>(word, n, running, out);
+        case 3: return ExpandWord<kD>(word, n, running, out);
+        case 4: return ExpandWord<kE>(word, n, running, out);
+        case 5: return ExpandWord<kF>(word, n, running, out);
+        case 6: return ExpandWord<kG>(word, n, running, out);
+        case 7: return ExpandWord<kH>(word, n, running, out);
+        default: return ExpandWord<kNewVariant ? kI : kJ>(word, n, running, out);
+    }
+}
+
+template <bool kNewVariant>
+int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+    const WordClass(&classes)[9] = kNewVariant ? kNewClasses : kOldClasses;
+    const std::array<std::int8_t, 256>& classOfTop = kNewVariant ? kNewClassOfTop : kOldClassOfTop;
     progress.Start();
     count = std::max<std::int64_t>(count, 0);
     ValueWriter writer(outFd);
@@ -369,13 +404,7 @@ int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress, const
                 const WordClass& wordClass = classes[k];
                 const auto n = static_cast<int>(std::min<std::int64_t>(wordClass.count, count - decoded));
                 std::int16_t* out = writer.Room(static_cast<std::size_t>(wordClass.count));
-                for (int j = 0; j < n; ++j) {
-                    const std::uint32_t field = word & wordClass.valueMask;
-                    word >>= wordClass.width;
-                    const std::uint32_t difference = field > wordClass.largestPositive ? field - wordClass.offset : field;
-                    running = static_cast<std::uint16_t>(running + difference);
-                    out[j] = static_cast<std::int16_t>(running);
-                }
+                running = ExpandClass<kNewVariant>(k, word, n, running, out);
                 writer.Commit(static_cast<std::size_t>(n));
                 decoded += n;
             }
@@ -432,6 +461,19 @@ constexpr int kWidestClass = 9;
 constexpr std::size_t kMaxPending = 1000;
 // Fewer zero differences than this travel inside ordinary words, not as a run.
 constexpr std::size_t kShortestRun = 13;
+
+// The first class above the run class that `pending` differences fill (that
+// holds no more than them), for the pending counts below kShortestRun; one
+// past the widest class for none.
+constexpr std::array<std::uint8_t, kShortestRun> kFirstClassFilledBy = [] {
+    std::array<std::uint8_t, kShortestRun> table{};
+    for (std::size_t pending = 0; pending < kShortestRun; ++pending) {
+        int c = kRunClass + 1;
+        while (c <= kWidestClass && static_cast<std::size_t>(kEncodeClasses[c].holds) > pending) ++c;
+        table[pending] = static_cast<std::uint8_t>(c);
+    }
+    return table;
+}();
 
 constexpr bool InRange(int c, std::int32_t difference) {
     return difference >= kEncodeClasses[c].lower && difference < kEncodeClasses[c].upper;
@@ -654,11 +696,11 @@ std::optional<std::array<char, kZynHeaderBytes>> MakeZynNewHeader(int lx, int ly
 }
 
 int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
-    return Decode(inFd, outFd, count, progress, kNewClasses, kNewClassOfTop);
+    return Decode<true>(inFd, outFd, count, progress);
 }
 
 int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
-    return Decode(inFd, outFd, count, progress, kOldClasses, kOldClassOfTop);
+    return Decode<false>(inFd, outFd, count, progress);
 }
 
 int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
@@ -701,7 +743,9 @@ int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
             } else if (next - first >= kShortestRun) {
                 break;
             } else {
-                ++c;
+                // Widening one class at a time ends at the candidate's class
+                // or at the first class the pending differences fill.
+                c = std::min<int>(classes[next], std::max<int>(c + 1, kFirstClassFilledBy[next - first]));
             }
         }
 
