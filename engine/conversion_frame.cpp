@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <new>
 
 #include "engine/fits_header_route.h"
 #include "filesys/data_access.h"
@@ -58,6 +60,8 @@ void ConversionFrame::Start(int lx, int ly, int lz, std::string_view phaseText, 
     context_.job.stopRequested = 0;
     lx_ = lx;
     lz_ = lz;
+    outputValues_ = static_cast<std::size_t>(std::max(lx, 0)) * static_cast<std::size_t>(std::max(ly, 0)) *
+                    static_cast<std::size_t>(std::max(lz, 1));
     char text[96];
     if (lz > 0) {
         std::snprintf(text, sizeof text, "lx= %d,  ly=%d,  lz=%d", lx, ly, lz);
@@ -140,6 +144,11 @@ int ConversionFrame::WriteDataMinMax() {
     return ModifyFitsParameters(context_.table, kOutputSlot, runMin_, runMax_);
 }
 
+// Runs that grow in file order go out every 4 MiB. Runs that grow toward the
+// start of the file (FITS rows, bottom up) are gathered while the job's memory
+// budget allows, so that a whole image goes out in file order: CFITSIO fills
+// the gap before a write beyond the end of the file with zeros, which wrote an
+// image from its last rows twice over.
 int ConversionFrame::PutLine(int line, std::span<float> values) {
     constexpr std::size_t kRunValues = std::size_t{1} << 20;
     const std::size_t n = values.size();
@@ -147,25 +156,37 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
         if (const int status = FlushLines(); status != kOk) return status;
         return WriteLine2D(table(), kOutputSlot, line, static_cast<int>(n), values.data(), 0);
     }
-    lineBuffer_.resize(kRunValues);
+    if (!lineBuffer_) {
+        // Half the budget's floats, each way from the middle; pages that no
+        // line reaches are never touched.
+        const auto budgetValues = static_cast<std::size_t>(std::max<std::int64_t>(context_.job.memoryBudget, 0)) / 8;
+        const std::size_t room = std::max(kRunValues / 2, std::min(outputValues_, budgetValues));
+        lineBuffer_.reset(new (std::nothrow) float[2 * room]);
+        lineCapacity_ = 2 * room;
+        if (!lineBuffer_) {
+            lineBuffer_ = std::make_unique<float[]>(kRunValues);
+            lineCapacity_ = kRunValues;
+        }
+    }
     const std::int64_t start = LineStartValue(table().Slot(kOutputSlot), line);
     const auto held = static_cast<std::int64_t>(linesEnd_ - linesBegin_);
-    const bool appends = held > 0 && start == linesStart_ + held && linesEnd_ + n <= kRunValues;
+    const bool appends = held > 0 && start == linesStart_ + held && linesEnd_ + n <= lineCapacity_ &&
+                         static_cast<std::size_t>(held) + n <= kRunValues;
     const bool prepends = held > 0 && start + static_cast<std::int64_t>(n) == linesStart_ && linesBegin_ >= n;
     if (held > 0 && !appends && !prepends) {
         if (const int status = FlushLines(); status != kOk) return status;
     }
     if (linesEnd_ == linesBegin_) {
         // A new run starts in the middle, free to grow either way.
-        linesBegin_ = linesEnd_ = kRunValues / 2;
+        linesBegin_ = linesEnd_ = lineCapacity_ / 2;
     }
     if (appends || linesEnd_ == linesBegin_) {
         if (linesEnd_ == linesBegin_) linesStart_ = start, linesFirst_ = line;
-        std::copy(values.begin(), values.end(), lineBuffer_.begin() + static_cast<std::ptrdiff_t>(linesEnd_));
+        std::copy(values.begin(), values.end(), lineBuffer_.get() + linesEnd_);
         linesEnd_ += n;
     } else {
         linesBegin_ -= n;
-        std::copy(values.begin(), values.end(), lineBuffer_.begin() + static_cast<std::ptrdiff_t>(linesBegin_));
+        std::copy(values.begin(), values.end(), lineBuffer_.get() + linesBegin_);
         linesStart_ = start, linesFirst_ = line;
     }
     return kOk;
@@ -174,7 +195,7 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
 int ConversionFrame::FlushLines() {
     if (linesEnd_ == linesBegin_) return kOk;
     const auto count = static_cast<int>(linesEnd_ - linesBegin_);
-    float* first = lineBuffer_.data() + linesBegin_;
+    float* first = lineBuffer_.get() + linesBegin_;
     linesBegin_ = linesEnd_ = 0;
     return WriteLine2D(table(), kOutputSlot, linesFirst_, count, first, 0);
 }

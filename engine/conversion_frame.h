@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -136,7 +137,9 @@ private:
     // Lines waiting for PutLine's write: [linesBegin_, linesEnd_) of
     // lineBuffer_, starting at value linesStart_ of the file with line
     // linesFirst_. A run grows at either end, as FITS lines run bottom up.
-    std::vector<float> lineBuffer_;
+    std::unique_ptr<float[]> lineBuffer_;
+    std::size_t lineCapacity_ = 0;
+    std::size_t outputValues_ = 0;  // of the whole output, as Start gives it
     std::size_t linesBegin_ = 0;
     std::size_t linesEnd_ = 0;
     std::int64_t linesStart_ = 0;

@@ -239,6 +239,23 @@ int DirectReadBitpix(fitsfile* fptr) {
     return unscaled ? bitpix : 0;
 }
 
+// Calls `block(byteOffset, firstValue, values)` for the values [0, count) of
+// the data unit from `firstElement` on, a block of at most 1 MiB of values at
+// a time converted in the file's scratch bytes; stops when it returns false.
+template <typename Block>
+void ForEachBlock(FitsFile& file, int bitpix, std::int64_t firstElement, int count, Block block) {
+    constexpr std::size_t kBlockValues = std::size_t{1} << 18;
+    const std::size_t width = FitsValueBytes(bitpix);
+    const auto total = static_cast<std::size_t>(count);
+    file.bytes.resize(std::min(total, kBlockValues) * width);
+    for (std::size_t done = 0; done < total; done += kBlockValues) {
+        const std::size_t n = std::min(kBlockValues, total - done);
+        const auto offset = static_cast<LONGLONG>((firstElement - 1 + static_cast<std::int64_t>(done)) *
+                                                  static_cast<std::int64_t>(width));
+        if (!block(offset, done, n)) return;
+    }
+}
+
 }  // namespace
 
 int FitsResult(int cfitsioStatus) {
@@ -450,13 +467,12 @@ int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* 
     const int direct = slot.fits->directReadBitpix;
     int anyNull = 0;
     if (direct != 0 && count > 0) {
-        const std::size_t width = FitsValueBytes(direct);
-        std::vector<std::uint8_t>& bytes = slot.fits->bytes;
-        bytes.resize(static_cast<std::size_t>(count) * width);
-        if (ffgextn(fptr, (firstElement - 1) * static_cast<LONGLONG>(width), static_cast<LONGLONG>(bytes.size()),
-                    bytes.data(), &status) <= 0) {
-            DecodeFitsFloat32(bytes.data(), static_cast<std::size_t>(count), BlankValue, values);
-        }
+        ForEachBlock(*slot.fits, direct, firstElement, count, [&](LONGLONG offset, std::size_t done, std::size_t n) {
+            std::uint8_t* bytes = slot.fits->bytes.data();
+            if (ffgextn(fptr, offset, static_cast<LONGLONG>(n * 4), bytes, &status) > 0) return false;
+            DecodeFitsFloat32(bytes, n, BlankValue, values + done);
+            return true;
+        });
     } else {
         ffgpve(fptr, 0, firstElement, count, BlankValue, values, &anyNull, &status);
     }
@@ -483,13 +499,13 @@ int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const 
     if (ffflmd(fptr, &mode, &status) > 0) return FitsResult(status);
     if (mode == READONLY) return FitsResult(READONLY_FILE);
     if (const int direct = slot.fits->directWriteBitpix; direct != 0 && count > 0) {
-        const std::size_t width = FitsValueBytes(direct);
-        std::vector<std::uint8_t>& bytes = slot.fits->bytes;
-        bytes.resize(static_cast<std::size_t>(count) * width);
-        const int converted =
-            EncodeFitsValues(direct, values, static_cast<std::size_t>(count), BlankValue, slot.fits->blank, bytes.data());
-        ffpextn(fptr, (firstElement - 1) * static_cast<LONGLONG>(width), static_cast<LONGLONG>(bytes.size()),
-                bytes.data(), &status);
+        int converted = 0;
+        ForEachBlock(*slot.fits, direct, firstElement, count, [&](LONGLONG offset, std::size_t done, std::size_t n) {
+            std::uint8_t* bytes = slot.fits->bytes.data();
+            const int blockStatus = EncodeFitsValues(direct, values + done, n, BlankValue, slot.fits->blank, bytes);
+            if (converted == 0) converted = blockStatus;
+            return ffpextn(fptr, offset, static_cast<LONGLONG>(n * FitsValueBytes(direct)), bytes, &status) <= 0;
+        });
         return FitsResult(status > 0 ? status : converted);
     }
     // CFITSIO's writers take a non-const array and may byte-swap in place; the
