@@ -4,8 +4,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <memory>
-#include <new>
 
 #include "engine/fits_header_route.h"
 #include "filesys/data_access.h"
@@ -161,11 +159,12 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
         // line reaches are never touched.
         const auto budgetValues = static_cast<std::size_t>(std::max<std::int64_t>(context_.job.memoryBudget, 0)) / 8;
         const std::size_t room = std::max(kRunValues / 2, std::min(outputValues_, budgetValues));
-        lineBuffer_.reset(new (std::nothrow) float[2 * room]);
+        lineBuffer_ = LargeBuffer(2 * room);
         lineCapacity_ = 2 * room;
         if (!lineBuffer_) {
-            lineBuffer_ = std::make_unique<float[]>(kRunValues);
+            lineBuffer_ = LargeBuffer(kRunValues);
             lineCapacity_ = kRunValues;
+            if (!lineBuffer_) return kNoMemory;
         }
     }
     const std::int64_t start = LineStartValue(table().Slot(kOutputSlot), line);
@@ -182,11 +181,11 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
     }
     if (appends || linesEnd_ == linesBegin_) {
         if (linesEnd_ == linesBegin_) linesStart_ = start, linesFirst_ = line;
-        std::copy(values.begin(), values.end(), lineBuffer_.get() + linesEnd_);
+        std::copy(values.begin(), values.end(), lineBuffer_.Get() + linesEnd_);
         linesEnd_ += n;
     } else {
         linesBegin_ -= n;
-        std::copy(values.begin(), values.end(), lineBuffer_.get() + linesBegin_);
+        std::copy(values.begin(), values.end(), lineBuffer_.Get() + linesBegin_);
         linesStart_ = start, linesFirst_ = line;
     }
     return kOk;
@@ -195,7 +194,7 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
 int ConversionFrame::FlushLines() {
     if (linesEnd_ == linesBegin_) return kOk;
     const auto count = static_cast<int>(linesEnd_ - linesBegin_);
-    float* first = lineBuffer_.get() + linesBegin_;
+    float* first = lineBuffer_.Get() + linesBegin_;
     linesBegin_ = linesEnd_ = 0;
     return WriteLine2D(table(), kOutputSlot, linesFirst_, count, first, 0);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -10,6 +9,7 @@
 
 #include "engine/context.h"
 #include "engine/engine_result.h"
+#include "engine/large_buffer.h"
 #include "engine/raw_stream.h"
 #include "filesys/file_descriptor.h"
 #include "filesys/format_catalogue.h"
@@ -137,7 +137,7 @@ private:
     // Lines waiting for PutLine's write: [linesBegin_, linesEnd_) of
     // lineBuffer_, starting at value linesStart_ of the file with line
     // linesFirst_. A run grows at either end, as FITS lines run bottom up.
-    std::unique_ptr<float[]> lineBuffer_;
+    LargeBuffer lineBuffer_;
     std::size_t lineCapacity_ = 0;
     std::size_t outputValues_ = 0;  // of the whole output, as Start gives it
     std::size_t linesBegin_ = 0;

@@ -37,9 +37,24 @@ int BatchRows(std::size_t rowValues, int ly) {
 // dst[j * dstStride + i] = src[i * srcStride + j] for i < rows and j < cols, a
 // tile at a time: one side or the other jumps by a whole plane or spectrum
 // from value to value, and a tile keeps the lines it touches in the cache.
+// The innermost loop runs along the side with the longer stride (the planes),
+// whose lines then fill one after the other while the row in the cache takes
+// the jumps.
 void Transpose(const float* src, std::size_t srcStride, std::size_t rows, std::size_t cols, float* dst,
                std::size_t dstStride) {
     constexpr std::size_t kTile = 16;
+    if (dstStride > srcStride) {
+        for (std::size_t j0 = 0; j0 < cols; j0 += kTile) {
+            const std::size_t j1 = std::min(cols, j0 + kTile);
+            for (std::size_t i0 = 0; i0 < rows; i0 += kTile) {
+                const std::size_t i1 = std::min(rows, i0 + kTile);
+                for (std::size_t j = j0; j < j1; ++j) {
+                    for (std::size_t i = i0; i < i1; ++i) dst[j * dstStride + i] = src[i * srcStride + j];
+                }
+            }
+        }
+        return;
+    }
     for (std::size_t i0 = 0; i0 < rows; i0 += kTile) {
         const std::size_t i1 = std::min(rows, i0 + kTile);
         for (std::size_t j0 = 0; j0 < cols; j0 += kTile) {

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <new>
 
 #include "filesys/file_io.h"
 
@@ -20,7 +19,7 @@ OrderingStore::OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, cons
         // Left unfilled: every byte is written in the first phase, and pages
         // never touched cost nothing.
         const auto values = static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1) + 3) / sizeof(float);
-        memory_.reset(new (std::nothrow) float[values]);
+        memory_ = LargeBuffer(values);
         if (memory_) return;
     }
     file_.emplace(directory);

@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "engine/large_buffer.h"
 #include "engine/temporary_file.h"
 
 namespace kvw {
@@ -21,12 +21,12 @@ public:
     OrderingStore(const OrderingStore&) = delete;
     OrderingStore& operator=(const OrderingStore&) = delete;
 
-    [[nodiscard]] bool IsOpen() const { return memory_ != nullptr || (file_ && file_->IsOpen()); }
-    [[nodiscard]] bool InMemory() const { return memory_ != nullptr; }
+    [[nodiscard]] bool IsOpen() const { return static_cast<bool>(memory_) || (file_ && file_->IsOpen()); }
+    [[nodiscard]] bool InMemory() const { return static_cast<bool>(memory_); }
     // The temporary file; -1 while the store is in memory.
     [[nodiscard]] int Fd() const { return file_ ? file_->Fd() : -1; }
     // The floats of the store in memory; nullptr when it is a file.
-    [[nodiscard]] float* Floats() { return memory_.get(); }
+    [[nodiscard]] float* Floats() { return memory_.Get(); }
 
     // Exact transfers at a byte offset; false on failure or outside the store.
     [[nodiscard]] bool Write(std::int64_t offset, const void* data, std::size_t size);
@@ -39,8 +39,8 @@ public:
 
 private:
     std::int64_t bytes_;
-    std::unique_ptr<float[]> memory_;
-    [[nodiscard]] std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(memory_.get()); }
+    LargeBuffer memory_;
+    [[nodiscard]] std::uint8_t* Bytes() { return reinterpret_cast<std::uint8_t*>(memory_.Get()); }
     std::optional<TemporaryFile> file_;
     std::int64_t windowStart_ = 0;
     std::vector<std::uint8_t> window_;

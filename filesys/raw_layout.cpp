@@ -30,15 +30,14 @@ void ForByteOrder(bool bigEndian, Body body) {
     }
 }
 
-// Float32 values in the machine's own order are their bytes as they stand.
-bool IsNativeFloat(const RawLayout& layout) {
+}  // namespace
+
+bool IsMachineFloat(const RawLayout& layout) {
     return layout.elementBytes == 4 && layout.bigEndian == (std::endian::native == std::endian::big);
 }
 
-}  // namespace
-
 void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::size_t count, float* values) {
-    if (IsNativeFloat(layout)) {
+    if (IsMachineFloat(layout)) {
         if (count > 0) std::memcpy(values, bytes, count * sizeof(float));
         return;
     }
@@ -54,7 +53,7 @@ void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::si
 }
 
 void EncodeRawValues(const RawLayout& layout, const float* values, std::size_t count, std::uint8_t* bytes) {
-    if (IsNativeFloat(layout)) {
+    if (IsMachineFloat(layout)) {
         if (count > 0) std::memcpy(bytes, values, count * sizeof(float));
         return;
     }

@@ -36,6 +36,10 @@ namespace kvw {
     return static_cast<std::int16_t>(static_cast<std::int32_t>(v));
 }
 
+// Whether the layout's values are float32 in the machine's own byte order,
+// whose bytes are the values as they stand.
+[[nodiscard]] bool IsMachineFloat(const RawLayout& layout);
+
 // Converts `count` raw values in `bytes` (count * layout.elementBytes bytes) to
 // floats. No value is taken as undefined.
 void DecodeRawValues(const RawLayout& layout, const std::uint8_t* bytes, std::size_t count, float* values);
