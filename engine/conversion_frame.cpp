@@ -95,13 +95,21 @@ void ConversionFrame::ShowFinished(int ly) {
 }
 
 void ConversionFrame::Counter(ProgressField field, long long done, long long total) {
+    // The routines count every line; a counter already showing these numbers
+    // is left as it is rather than formatted again.
+    std::optional<std::pair<long long, long long>>& shown = shownCounters_[static_cast<std::size_t>(field)];
+    if (shown == std::pair{done, total}) return;
+    shown = std::pair{done, total};
     char text[64];
     std::snprintf(text, sizeof text, "%lld/%lld", done, total);
     frontend().SetProgressText(field, text);
 }
 
-void ConversionFrame::Status(std::string_view text) { frontend().SetProgressText(ProgressField::kStatus, text); }
-void ConversionFrame::Text(ProgressField field, std::string_view text) { frontend().SetProgressText(field, text); }
+void ConversionFrame::Status(std::string_view text) { Text(ProgressField::kStatus, text); }
+void ConversionFrame::Text(ProgressField field, std::string_view text) {
+    shownCounters_[static_cast<std::size_t>(field)].reset();
+    frontend().SetProgressText(field, text);
+}
 void ConversionFrame::Bar(int bar, int percent) { frontend().SetProgressBar(bar, percent); }
 
 bool ConversionFrame::PumpAndCheckStop() {

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "engine/context.h"
@@ -127,6 +129,8 @@ private:
 
     Context& context_;
     Stopwatch clock_;
+    // What Counter last showed in each field, until Text replaces it.
+    std::array<std::optional<std::pair<long long, long long>>, kProgressFieldCount> shownCounters_{};
     int lx_ = 0;
     int lz_ = 0;
     float runMin_ = 0.0f;

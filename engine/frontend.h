@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -27,6 +28,7 @@ enum class ProgressField {
     kTimeElapsed,
     kTimeRemaining,
 };
+inline constexpr std::size_t kProgressFieldCount = static_cast<std::size_t>(ProgressField::kTimeRemaining) + 1;
 
 // The progress window's controls that the core shows and hides.
 enum class ProgressControl { kOkButton, kAbortButton, kSecondBar };
