@@ -74,9 +74,11 @@ public:
     }
 
     EngineResult Run() {
-        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * static_cast<std::int64_t>(elementBytes_);
+        // In memory the cube is floats whatever the input; a Zyn input's file
+        // holds its 16-bit values.
+        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * 4;
         std::vector<float> line(Size(lx_));
-        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout), zynIn_);
+        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout));
         frame_.Start(lx_, ly_, lz_, "Sorting Ch/Sp...", true);
         if (!store.IsOpen()) return frame_.Fail(kTempCannotCreate);
         int status = zynIn_ ? DecodeZyn(store) : ReadChannels(store, line);
@@ -101,9 +103,14 @@ private:
         if (!SeekIfNeeded(fd, kZynHeaderBytes)) return kRewindCannotSeek;
         ZynProgressAdapter progress(frame_);
         const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
-        const int status = IsKind(job_.inputFileKind, FileKind::kZynOld)
-                               ? DecodeZynOld(fd, store.Fd(), count, progress)
-                               : DecodeZynNew(fd, store.Fd(), count, progress);
+        const bool old = IsKind(job_.inputFileKind, FileKind::kZynOld);
+        int status = 0;
+        if (store.InMemory()) {
+            const std::span<float> values(store.Floats(), static_cast<std::size_t>(count));
+            status = old ? DecodeZynOld(fd, values, progress) : DecodeZynNew(fd, values, progress);
+        } else {
+            status = old ? DecodeZynOld(fd, store.Fd(), count, progress) : DecodeZynNew(fd, store.Fd(), count, progress);
+        }
         if (frame_.StopRequested()) return ConversionFrame::kStopped;
         if (status != kOk) return status;
         // The format has always completed a short file with zeros; the user
@@ -229,7 +236,7 @@ public:
 
     EngineResult Run() {
         const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * 4;
-        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout), zynOut_);
+        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout));
         frame_.Start(lx_, ly_, lz_, "Sorting Sp/Ch...", true);
         if (!store.IsOpen()) return frame_.Fail(kTempCannotCreate);
         int status = Spread(store);
@@ -310,7 +317,10 @@ private:
         }
         ZynProgressAdapter progress(frame_);
         const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
-        const int status = EncodeZyn(store.Fd(), out, count, progress);
+        const int status = store.InMemory()
+                               ? EncodeZyn(std::span<const float>(store.Floats(), static_cast<std::size_t>(count)), out,
+                                           progress)
+                               : EncodeZyn(store.Fd(), out, count, progress);
         if (frame_.StopRequested()) return ConversionFrame::kStopped;
         if (status != kOk) return status;
         frame_.Bar(2, 100);

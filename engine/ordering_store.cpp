@@ -12,10 +12,9 @@ constexpr std::int64_t kWindowBytes = std::int64_t{4} << 20;
 
 }  // namespace
 
-OrderingStore::OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, const std::string& directory,
-                             bool needsFile)
+OrderingStore::OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, const std::string& directory)
     : bytes_(bytes) {
-    if (!needsFile && bytes >= 0 && bytes <= memoryBudget) {
+    if (bytes >= 0 && bytes <= memoryBudget) {
         // Left unfilled: every byte is written in the first phase, and pages
         // never touched cost nothing.
         const auto values = static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1) + 3) / sizeof(float);

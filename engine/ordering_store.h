@@ -12,12 +12,11 @@ namespace kvw {
 
 // Where the reordering routines keep the whole cube as channel planes between
 // their two phases: in memory when it fits the job's memory budget, otherwise
-// (and always for the Zyn coders, which stream through a file) in the
-// temporary ordering file beside the output, which keeps the memory bounded
-// whatever the cube.
+// in the temporary ordering file beside the output, which keeps the memory
+// bounded whatever the cube.
 class OrderingStore {
 public:
-    OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, const std::string& directory, bool needsFile);
+    OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, const std::string& directory);
     OrderingStore(const OrderingStore&) = delete;
     OrderingStore& operator=(const OrderingStore&) = delete;
 

@@ -290,11 +290,13 @@ constexpr std::array<std::int8_t, 256> kOldClassOfTop = ClassByTopByte(kOldClass
 constexpr std::size_t kDecodeBlockBytes = 16384;
 constexpr std::size_t kValuesPerWrite = 8192;
 
-// Collects 16-bit values and writes them 8192 at a time. After a failed write
-// it drops everything, so the decoder can stop at the next block.
+// Collects 16-bit values and writes them 8192 at a time, to a file or as
+// floats into memory. After a failed write it drops everything, so the decoder
+// can stop at the next block.
 class ValueWriter {
 public:
     explicit ValueWriter(int fd) : fd_(fd) {}
+    explicit ValueWriter(float* floats) : fd_(-1), floats_(floats) {}
 
     // Room for `n` (at most a word's worth) more values, filled by the caller
     // and then counted by Commit.
@@ -317,13 +319,18 @@ public:
         }
     }
     void Flush() {
-        if (used_ > 0 && !failed_) failed_ = !WriteExact(fd_, buffer_.data(), used_ * sizeof(std::int16_t));
+        if (floats_ != nullptr) {
+            floats_ = std::copy(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_), floats_);
+        } else if (used_ > 0 && !failed_) {
+            failed_ = !WriteExact(fd_, buffer_.data(), used_ * sizeof(std::int16_t));
+        }
         used_ = 0;
     }
     [[nodiscard]] bool Failed() const { return failed_; }
 
 private:
     int fd_;
+    float* floats_ = nullptr;  // where the next value goes in memory
     std::array<std::int16_t, kValuesPerWrite> buffer_{};
     std::size_t used_ = 0;
     bool failed_ = false;
@@ -364,12 +371,11 @@ std::uint16_t ExpandClass(int index, std::uint32_t word, int n, std::uint16_t ru
 }
 
 template <bool kNewVariant>
-int Decode(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+int Decode(int inFd, ValueWriter writer, std::int64_t count, ZynProgress& progress) {
     const WordClass(&classes)[9] = kNewVariant ? kNewClasses : kOldClasses;
     const std::array<std::int8_t, 256>& classOfTop = kNewVariant ? kNewClassOfTop : kOldClassOfTop;
     progress.Start();
     count = std::max<std::int64_t>(count, 0);
-    ValueWriter writer(outFd);
     std::array<unsigned char, kDecodeBlockBytes> block;
     // Values live modulo 2^16; wrapping at every step gives the same 16 bits as
     // summing in a wide integer and truncating at output, without overflow.
@@ -527,6 +533,10 @@ public:
         differences_.resize(kMaxPending + kValuesPerRead);
         classes_.resize(kMaxPending + kValuesPerRead);
     }
+    DifferenceSource(const float* values, std::int64_t count) : fd_(-1), count_(count), memory_(values) {
+        differences_.resize(kMaxPending + kValuesPerRead);
+        classes_.resize(kMaxPending + kValuesPerRead);
+    }
 
     // Keeps differences [first, end()) and appends the next block. False when
     // the input cannot give it.
@@ -539,11 +549,15 @@ public:
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(kValuesPerRead), count_ - next_));
         if (want == 0) return false;
-        const std::size_t got = ReadUpToAt(fd_, static_cast<std::int64_t>(next_) * static_cast<std::int64_t>(sizeof(float)),
-                                           floats_.data(), want * sizeof(float));
-        if (got != want * sizeof(float)) return false;
+        const float* floats = memory_ != nullptr ? memory_ + next_ : floats_.data();
+        if (memory_ == nullptr) {
+            const std::size_t got = ReadUpToAt(
+                fd_, static_cast<std::int64_t>(next_) * static_cast<std::int64_t>(sizeof(float)), floats_.data(),
+                want * sizeof(float));
+            if (got != want * sizeof(float)) return false;
+        }
         for (std::size_t i = 0; i < want; ++i) {
-            const std::int32_t value = Truncate16(floats_[i]);
+            const std::int32_t value = Truncate16(floats[i]);
             differences_[kept + i] = value - previous_;
             classes_[kept + i] = ClassOf(value - previous_);
             previous_ = value;
@@ -559,6 +573,7 @@ public:
 private:
     int fd_;
     std::int64_t count_;
+    const float* memory_ = nullptr;  // the values when they are in memory, else read from fd_
     std::int64_t next_ = 0;
     std::int32_t previous_ = 0;
     std::size_t filled_ = 0;
@@ -696,19 +711,27 @@ std::optional<std::array<char, kZynHeaderBytes>> MakeZynNewHeader(int lx, int ly
 }
 
 int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
-    return Decode<true>(inFd, outFd, count, progress);
+    return Decode<true>(inFd, ValueWriter(outFd), count, progress);
 }
 
 int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
-    return Decode<false>(inFd, outFd, count, progress);
+    return Decode<false>(inFd, ValueWriter(outFd), count, progress);
 }
 
-int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+int DecodeZynNew(int inFd, std::span<float> values, ZynProgress& progress) {
+    return Decode<true>(inFd, ValueWriter(values.data()), static_cast<std::int64_t>(values.size()), progress);
+}
+
+int DecodeZynOld(int inFd, std::span<float> values, ZynProgress& progress) {
+    return Decode<false>(inFd, ValueWriter(values.data()), static_cast<std::int64_t>(values.size()), progress);
+}
+
+namespace {
+
+int Encode(DifferenceSource source, int outFd, std::int64_t count, ZynProgress& progress) {
     progress.Start();
     progress.ClearDoneChannels();
     count = std::max<std::int64_t>(count, 0);
-
-    DifferenceSource source(inFd, count);
     WordWriter writer(outFd);
     // Pending differences are [first, next) of the source; next is the candidate.
     std::size_t first = 0;
@@ -762,6 +785,17 @@ int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
     progress.ShowDoneValues(count);
     progress.ShowFinal();
     return 0;
+}
+
+}  // namespace
+
+int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
+    return Encode(DifferenceSource(inFd, std::max<std::int64_t>(count, 0)), outFd, count, progress);
+}
+
+int EncodeZyn(std::span<const float> values, int outFd, ZynProgress& progress) {
+    const auto count = static_cast<std::int64_t>(values.size());
+    return Encode(DifferenceSource(values.data(), count), outFd, count, progress);
 }
 
 }  // namespace kvw

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -138,6 +139,11 @@ public:
 [[nodiscard]] int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress);
 [[nodiscard]] int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress);
 
+// The same, into `values` in memory as floats (the 16-bit values converted),
+// for a cube that fits the job's memory; never 502.
+[[nodiscard]] int DecodeZynNew(int inFd, std::span<float> values, ZynProgress& progress);
+[[nodiscard]] int DecodeZynOld(int inFd, std::span<float> values, ZynProgress& progress);
+
 // Compress `count` 32-bit floats in the machine's byte order (value i at byte
 // 4*i of `inFd`, whatever its position) into new-variant words written to
 // `outFd` after its current position, 16384 words per write. Each float is
@@ -146,5 +152,8 @@ public:
 // it; 503 when the input holds fewer than `count` values or cannot be read;
 // 504 when a write fails or is short.
 [[nodiscard]] int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress);
+
+// The same from `values` in memory; never 503.
+[[nodiscard]] int EncodeZyn(std::span<const float> values, int outFd, ZynProgress& progress);
 
 }  // namespace kvw

@@ -144,6 +144,19 @@ TEST_F(ConversionTest, ReorderingsAgreeInMemoryAndThroughTheFile) {
         EXPECT_EQ(Files(), (std::vector<std::string>{"ch.kv3", c.out, "sp.kv3"})) << c.command;
         std::filesystem::remove(P(c.out));
     }
+    // The Zyn coders read and fill the ordered cube in memory or in the file.
+    std::vector<std::vector<std::uint8_t>> coded;
+    for (const std::int64_t budget : {kDefaultMemoryBudget, std::int64_t{0}}) {
+        context.job.memoryBudget = budget;
+        ExpectCompleted(Run("DIZODIRU 3D3D tin=0 tout=2 fin=" + P("sp.kv3") + " fout=" + P("z.") + " ;"));
+        coded.push_back(test::ReadBytes(P("z.")));
+        ExpectCompleted(Run("DIZODIRU 3D3D tin=2 tout=0 fin=" + P("z.") + " fout=" + P("back.kv3") + " ;"));
+        EXPECT_EQ(NativeData(P("back.kv3"), count), BySpectra(lx, ly, lz)) << budget;
+        EXPECT_EQ(Files(), (std::vector<std::string>{"back.kv3", "ch.kv3", "sp.kv3", "z."})) << budget;
+        std::filesystem::remove(P("z."));
+        std::filesystem::remove(P("back.kv3"));
+    }
+    EXPECT_EQ(coded[0], coded[1]);
 }
 
 TEST_F(ConversionTest, SpectraToRawFloatByChannelsIsChannelOutermost) {

@@ -404,8 +404,8 @@ TEST_F(OutputSafetyTest, FullDiskFailsEveryOutputKindCleanly) {
         {"OldFormat", run("cube.kv3", "tout=1 fout=" + out + "out.VK3"), "out.VK3", 16384, "KVE112 Write 3D : cannot write data\n"},
         {"Fits", run("cube.kv3", "tout=3 fout=" + out + "out.fits"), "out.fits", 16384, "KVE1000 CFITSIO error 106\n"},
         {"Raw", run("cube.kv3", "tout=7 fout=" + out + "out.raw"), "out.raw", 16384, "KVE82 Write 2D : cannot write data\n"},
-        // The ordering file fits, the Zyn coding of the zigzag does not.
-        {"Zyn", run("zigzag.kv3", "tout=2 fout=" + out + "out.zyn"), "out.zyn", 65536, "KVE504 Error writing compressed file\n"},
+        // The cube is ordered in memory; the Zyn coding of the zigzag does not fit.
+        {"Zyn", run("zigzag.kv3", "tout=2 fout=" + out + "out.zyn"), "out.zyn", 16384, "KVE504 Error writing compressed file\n"},
         {"Slices",
          MacroArgs(Command("3Ds", "tin=5 tout=0 nc=" + std::to_string(kLz) + " fin=" + D("channels.kv3") +
                                       " fout=" + out + "o?.kv2")),
