@@ -240,7 +240,7 @@ int DirectReadBitpix(fitsfile* fptr) {
 }
 
 // Calls `block(byteOffset, firstValue, values)` for the values [0, count) of
-// the data unit from `firstElement` on, a block of at most 1 MiB of values at
+// the data unit from `firstElement` on, a block of at most 256 Ki values at
 // a time converted in the file's scratch bytes; stops when it returns false.
 template <typename Block>
 void ForEachBlock(FitsFile& file, int bitpix, std::int64_t firstElement, int count, Block block) {
