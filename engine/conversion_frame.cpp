@@ -152,16 +152,19 @@ int ConversionFrame::WriteDataMinMax() {
 
 // Runs that grow in file order go out every 4 MiB. Runs that grow toward the
 // start of the file (FITS rows, bottom up) are gathered while the job's memory
-// budget allows, so that a whole image goes out in file order: CFITSIO fills
-// the gap before a write beyond the end of the file with zeros, which wrote an
-// image from its last rows twice over.
+// budget allows, so that a whole image or cube goes out in file order: CFITSIO
+// fills the gap before a write beyond the end of the file with zeros, which
+// wrote an output from its last rows twice over.
 int ConversionFrame::PutLine(int line, std::span<float> values) {
+    return PutRun(LineStartValue(table().Slot(kOutputSlot), line), RunOrigin{false, 0, line}, values);
+}
+
+int ConversionFrame::PutSpectra(int x, int y, std::span<float> values) {
+    return PutRun(SpectrumStartValue(table().Slot(kOutputSlot), x, y), RunOrigin{true, x, y}, values);
+}
+
+int ConversionFrame::PutRun(std::int64_t start, RunOrigin origin, std::span<float> values) {
     constexpr std::size_t kRunValues = std::size_t{1} << 20;
-    const std::size_t n = values.size();
-    if (n > kRunValues / 2) {
-        if (const int status = FlushLines(); status != kOk) return status;
-        return WriteLine2D(table(), kOutputSlot, line, static_cast<int>(n), values.data(), 0);
-    }
     if (!lineBuffer_) {
         // Half the budget's floats, each way from the middle; pages that no
         // line reaches are never touched.
@@ -175,11 +178,16 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
             if (!lineBuffer_) return kNoMemory;
         }
     }
-    const std::int64_t start = LineStartValue(table().Slot(kOutputSlot), line);
+    const std::size_t n = values.size();
+    if (n > lineCapacity_ / 2) {
+        if (const int status = FlushLines(); status != kOk) return status;
+        return WriteRun(origin, values);
+    }
     const auto held = static_cast<std::int64_t>(linesEnd_ - linesBegin_);
     const bool appends = held > 0 && start == linesStart_ + held && linesEnd_ + n <= lineCapacity_ &&
-                         static_cast<std::size_t>(held) + n <= kRunValues;
-    const bool prepends = held > 0 && start + static_cast<std::int64_t>(n) == linesStart_ && linesBegin_ >= n;
+                         static_cast<std::size_t>(held) + n <= kRunValues && origin.spectra == runOrigin_.spectra;
+    const bool prepends = held > 0 && start + static_cast<std::int64_t>(n) == linesStart_ && linesBegin_ >= n &&
+                          origin.spectra == runOrigin_.spectra;
     if (held > 0 && !appends && !prepends) {
         if (const int status = FlushLines(); status != kOk) return status;
     }
@@ -188,23 +196,28 @@ int ConversionFrame::PutLine(int line, std::span<float> values) {
         linesBegin_ = linesEnd_ = lineCapacity_ / 2;
     }
     if (appends || linesEnd_ == linesBegin_) {
-        if (linesEnd_ == linesBegin_) linesStart_ = start, linesFirst_ = line;
+        if (linesEnd_ == linesBegin_) linesStart_ = start, runOrigin_ = origin;
         std::copy(values.begin(), values.end(), lineBuffer_.Get() + linesEnd_);
         linesEnd_ += n;
     } else {
         linesBegin_ -= n;
         std::copy(values.begin(), values.end(), lineBuffer_.Get() + linesBegin_);
-        linesStart_ = start, linesFirst_ = line;
+        linesStart_ = start, runOrigin_ = origin;
     }
     return kOk;
 }
 
+int ConversionFrame::WriteRun(RunOrigin origin, std::span<float> values) {
+    const auto count = static_cast<int>(values.size());
+    if (origin.spectra) return WriteSpectrum3D(table(), kOutputSlot, origin.x, origin.y, count, values.data());
+    return WriteLine2D(table(), kOutputSlot, origin.y, count, values.data(), 0);
+}
+
 int ConversionFrame::FlushLines() {
     if (linesEnd_ == linesBegin_) return kOk;
-    const auto count = static_cast<int>(linesEnd_ - linesBegin_);
-    float* first = lineBuffer_.Get() + linesBegin_;
+    const std::span<float> run(lineBuffer_.Get() + linesBegin_, linesEnd_ - linesBegin_);
     linesBegin_ = linesEnd_ = 0;
-    return WriteLine2D(table(), kOutputSlot, linesFirst_, count, first, 0);
+    return WriteRun(runOrigin_, run);
 }
 
 int ConversionFrame::ReadInput(std::int64_t valueOffset, std::span<float> values) {
@@ -318,8 +331,7 @@ int ConversionFrame::ReadSpectra(int x, int y, std::span<float> values) {
 }
 
 int ConversionFrame::WriteSpectra(int x, int y, std::span<float> values) {
-    const int count = static_cast<int>(values.size());
-    if (IsLibraryImageCode(context_.job.tout)) return WriteSpectrum3D(table(), kOutputSlot, x, y, count, values.data());
+    if (IsLibraryImageCode(context_.job.tout)) return PutSpectra(x, y, values);
     return WriteOutput((std::int64_t{y} * lx_ + x) * lz_, values);
 }
 

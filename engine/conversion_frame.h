@@ -77,11 +77,14 @@ public:
     [[nodiscard]] int WriteOutput(std::int64_t valueOffset, std::span<const float> values);
 
     // Line `line` of the library output in slot 1 (c*ly + y of a cube by
-    // channels, y of an image). Lines that continue each other in the file go
-    // out together, up to 4 MiB in one call: a status may thus belong to an
-    // earlier line, and the rest goes out with FlushLines, which
-    // WriteDataMinMax, FinishOutputSlice and Complete call first.
+    // channels, y of an image), or spectra from (x, y) of a cube by spectra.
+    // Values that continue each other in the file go out together: runs in
+    // file order up to 4 MiB in one call, runs toward the start of the file
+    // up to half the memory budget. A status may thus belong to earlier
+    // values, and the rest goes out with FlushLines, which WriteDataMinMax,
+    // FinishOutputSlice and Complete call first.
     [[nodiscard]] int PutLine(int line, std::span<float> values);
+    [[nodiscard]] int PutSpectra(int x, int y, std::span<float> values);
     [[nodiscard]] int FlushLines();
 
     // Slice sets: channel c's file, opened in slot 0 (library) or on its own
@@ -138,16 +141,26 @@ private:
     FileDescriptor sliceFile_;
     std::optional<RawReader> rawInput_;
     std::optional<RawWriter> rawOutput_;
-    // Lines waiting for PutLine's write: [linesBegin_, linesEnd_) of
-    // lineBuffer_, starting at value linesStart_ of the file with line
-    // linesFirst_. A run grows at either end, as FITS lines run bottom up.
+    // Where a run of values waiting for its write starts: line y, or the
+    // spectrum of (x, y).
+    struct RunOrigin {
+        bool spectra = false;
+        int x = 0;
+        int y = 0;
+    };
+    [[nodiscard]] int PutRun(std::int64_t start, RunOrigin origin, std::span<float> values);
+    [[nodiscard]] int WriteRun(RunOrigin origin, std::span<float> values);
+
+    // Values waiting for their write: [linesBegin_, linesEnd_) of
+    // lineBuffer_, starting at value linesStart_ of the file at runOrigin_.
+    // A run grows at either end, as FITS rows run bottom up.
     LargeBuffer lineBuffer_;
     std::size_t lineCapacity_ = 0;
     std::size_t outputValues_ = 0;  // of the whole output, as Start gives it
     std::size_t linesBegin_ = 0;
     std::size_t linesEnd_ = 0;
     std::int64_t linesStart_ = 0;
-    int linesFirst_ = 0;
+    RunOrigin runOrigin_;
 };
 
 }  // namespace kvw

@@ -408,6 +408,11 @@ std::int64_t LineStartValue(const FileSlot& slot, int line) {
     return IsFitsKind(slot.kind) ? at.fitsFirstElement - 1 : at.valueIndex;
 }
 
+std::int64_t SpectrumStartValue(const FileSlot& slot, int x, int y) {
+    const Position at = SpectrumPosition(slot, x, y);
+    return IsFitsKind(slot.kind) ? at.fitsFirstElement - 1 : at.valueIndex;
+}
+
 int WriteLine2D(DataFileTable& table, int slotNumber, int line, int count, float* values, int /*clampIgnored*/) {
     if (!DataFileTable::ValidSlot(slotNumber)) return kWrite2DBadSlot;
     table.currentSlot = slotNumber;

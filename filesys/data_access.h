@@ -105,4 +105,10 @@ void ReadBackParameters(const FileSlot& slot, CubeParameters& parameters);
 [[nodiscard]] int ReadSpectrumPart3D(DataFileTable& table, int slot, int x, int y, int first, int count, float* values);
 [[nodiscard]] int WriteSpectrum3D(DataFileTable& table, int slot, int x, int y, int count, float* values);
 
+// Where the spectrum of (x, y) starts in the data of a cube ordered by spectra,
+// counted in values: FITS rows run bottom up. As with lines, spectra whose
+// starts follow each other by their length are one run, which one
+// WriteSpectrum3D from the lowest writes.
+[[nodiscard]] std::int64_t SpectrumStartValue(const FileSlot& slot, int x, int y);
+
 }  // namespace kvw
