@@ -220,6 +220,43 @@ int ConversionFrame::FlushLines() {
     return WriteRun(runOrigin_, run);
 }
 
+// Library input lines come from a window of up to 4 MiB of the file, read in
+// one call once the lines are seen to run on in the file, forward or (FITS
+// rows, bottom up) backward; a line read any other way, or a window that
+// cannot be read, goes to the file alone, so a failure shows at the same line.
+int ConversionFrame::GetLine(int line, std::span<float> values) {
+    constexpr std::int64_t kWindowValues = std::int64_t{1} << 20;
+    const FileSlot& slot = table().Slot(kInputSlot);
+    const auto n = static_cast<std::int64_t>(values.size());
+    const std::int64_t start = LineStartValue(slot, line);
+    const bool forward = start == lastLineEnd_;
+    const bool backward = start + n == lastLineStart_;
+    lastLineStart_ = start;
+    lastLineEnd_ = start + n;
+    if (start >= windowStart_ && start + n <= windowStart_ + static_cast<std::int64_t>(window_.size())) {
+        std::copy_n(window_.begin() + (start - windowStart_), n, values.begin());
+        return kOk;
+    }
+    const std::int64_t total = std::int64_t{slot.lx} * slot.ly * std::max(slot.lz, 1);
+    if ((forward || backward) && n > 0 && n <= kWindowValues / 2 && start >= 0 && start + n <= total) {
+        const std::int64_t from = forward ? start : std::max<std::int64_t>(0, start + n - kWindowValues);
+        const std::int64_t to = forward ? std::min(total, start + kWindowValues) : start + n;
+        window_.resize(static_cast<std::size_t>(to - from));
+        if (ReadRun2D(table(), kInputSlot, from, static_cast<int>(to - from), window_.data()) == kOk) {
+            windowStart_ = from;
+            std::copy_n(window_.begin() + (start - from), n, values.begin());
+            return kOk;
+        }
+        window_.clear();
+    }
+    return ReadLine2D(table(), kInputSlot, line, static_cast<int>(n), values.data(), 0);
+}
+
+void ConversionFrame::ForgetInputLines() {
+    window_.clear();
+    lastLineStart_ = lastLineEnd_ = -1;
+}
+
 int ConversionFrame::ReadInput(std::int64_t valueOffset, std::span<float> values) {
     if (!rawInput_) rawInput_.emplace(context_.job.rawInputHandle.Get(), context_.job.tin);
     return rawInput_->Read(valueOffset, values);
@@ -239,6 +276,7 @@ std::string ConversionFrame::SelectSliceFile(int channel) {
 
 int ConversionFrame::OpenInputSlice(int channel) {
     ConversionJob& job = context_.job;
+    ForgetInputLines();
     const std::string path = SelectSliceFile(channel);
     if (IsLibraryImageCode(job.tin)) {
         FileTypeInfo type;
@@ -257,6 +295,7 @@ int ConversionFrame::OpenInputSlice(int channel) {
 }
 
 int ConversionFrame::CloseInputSlice() {
+    ForgetInputLines();
     if (IsLibraryImageCode(context_.job.tin)) return CloseFile(table(), kInputSlot, false);
     rawInput_.reset();
     sliceFile_.Reset();
@@ -304,7 +343,7 @@ int ConversionFrame::FinishOutputSlice() {
 int ConversionFrame::ReadSliceLine(int y, std::span<float> line) {
     const int tin = context_.job.tin;
     const int lx = static_cast<int>(line.size());
-    if (IsLibraryImageCode(tin)) return ReadLine2D(table(), kInputSlot, y, lx, line.data(), 0);
+    if (IsLibraryImageCode(tin)) return GetLine(y, line);
     return ReadInput(std::int64_t{y} * lx, line);
 }
 
@@ -312,7 +351,7 @@ int ConversionFrame::ReadChannelLine(int c, int y, int ly, std::span<float> line
     const ConversionJob& job = context_.job;
     if (job.conversionKind == ConversionKind::kSlices3D) return ReadSliceLine(y, line);
     const int lx = static_cast<int>(line.size());
-    if (IsLibraryCode(job.tin)) return ReadLine2D(table(), kInputSlot, c * ly + y, lx, line.data(), 0);
+    if (IsLibraryCode(job.tin)) return GetLine(c * ly + y, line);
     return ReadInput((std::int64_t{c} * ly + y) * lx, line);
 }
 

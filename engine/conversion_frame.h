@@ -149,6 +149,9 @@ private:
         int y = 0;
     };
     [[nodiscard]] int PutRun(std::int64_t start, RunOrigin origin, std::span<float> values);
+    // Line `line` of the library input in slot 0, through the read window.
+    [[nodiscard]] int GetLine(int line, std::span<float> values);
+    void ForgetInputLines();
     [[nodiscard]] int WriteRun(RunOrigin origin, std::span<float> values);
 
     // Values waiting for their write: [linesBegin_, linesEnd_) of
@@ -161,6 +164,12 @@ private:
     std::size_t linesEnd_ = 0;
     std::int64_t linesStart_ = 0;
     RunOrigin runOrigin_;
+    // Library input values [windowStart_, + window_.size()) read ahead, and
+    // where the last line asked for lay.
+    std::vector<float> window_;
+    std::int64_t windowStart_ = 0;
+    std::int64_t lastLineStart_ = -1;
+    std::int64_t lastLineEnd_ = -1;
 };
 
 }  // namespace kvw

@@ -403,6 +403,14 @@ int ReadLine2DNoBlank(DataFileTable& table, int slotNumber, int line, int count,
     return ReadValues(s, LinePosition(s, line), count, values, kRead2DCodes, OldBlanks::kKeep);
 }
 
+int ReadRun2D(DataFileTable& table, int slotNumber, std::int64_t startValue, int count, float* values) {
+    if (!DataFileTable::ValidSlot(slotNumber)) return kRead2DBadSlot;
+    table.currentSlot = slotNumber;
+    FileSlot& s = table.Slot(slotNumber);
+    if (startValue < 0) return kRead2DCannotSeek;
+    return ReadValues(s, Position{startValue, startValue + 1}, count, values, kRead2DCodes, OldBlanks::kMapToBlank);
+}
+
 std::int64_t LineStartValue(const FileSlot& slot, int line) {
     const Position at = LinePosition(slot, line);
     return IsFitsKind(slot.kind) ? at.fitsFirstElement - 1 : at.valueIndex;

@@ -90,6 +90,11 @@ void ReadBackParameters(const FileSlot& slot, CubeParameters& parameters);
 // length are one run of values, which one WriteLine2D from the lowest writes.
 [[nodiscard]] std::int64_t LineStartValue(const FileSlot& slot, int line);
 
+// `count` values of the slot's data from value `startValue` (as LineStartValue
+// counts them) read as ReadLine2D reads a line, with its codes: whole runs of
+// lines in one call.
+[[nodiscard]] int ReadRun2D(DataFileTable& table, int slot, std::int64_t startValue, int count, float* values);
+
 // The spectrum of pixel (x, y) of a cube ordered by spectra, coordinates clamped
 // into the cube. Old-integer values below -31999 read as BlankValue, as lines
 // do, except through ReadSpectrum3DNoBlank, which gives what is stored. Return

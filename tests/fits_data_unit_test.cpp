@@ -75,7 +75,12 @@ const std::vector<float>& AwkwardValues() {
 TEST_P(FitsDataUnitTest, EncodesEachValueAsCfitsioWritesIt) {
     const auto [bitpix, blank] = GetParam();
     const std::size_t width = FitsValueBytes(bitpix);
-    for (const float value : AwkwardValues()) {
+    const std::vector<float>& values = AwkwardValues();
+    std::vector<std::uint8_t> cfitsioBytes;
+    std::vector<float> fitting;  // the values CFITSIO stores without overflow
+    std::vector<std::uint8_t> fittingBytes;
+    int anyOverflow = 0;
+    for (const float value : values) {
         MemoryFits file(bitpix, 1, blank);
         // As the program has always handed values to CFITSIO: NaN is undefined
         // in an integer file with BLANK.
@@ -85,8 +90,23 @@ TEST_P(FitsDataUnitTest, EncodesEachValueAsCfitsioWritesIt) {
         std::vector<std::uint8_t> own(width);
         const int ownStatus = EncodeFitsValues(bitpix, &value, 1, BlankValue, blank, own.data());
         EXPECT_EQ(ownStatus, cfitsioStatus) << value;
-        EXPECT_EQ(own, file.Bytes(width)) << value;
+        const std::vector<std::uint8_t> bytes = file.Bytes(width);
+        EXPECT_EQ(own, bytes) << value;
+        cfitsioBytes.insert(cfitsioBytes.end(), bytes.begin(), bytes.end());
+        if (cfitsioStatus != 0) anyOverflow = cfitsioStatus;
+        if (cfitsioStatus == 0) {
+            fitting.push_back(value);
+            fittingBytes.insert(fittingBytes.end(), bytes.begin(), bytes.end());
+        }
     }
+    // All of them in one block, several at a time where the machine can: each
+    // value's bytes as CFITSIO wrote it alone, and the overflow reported.
+    std::vector<std::uint8_t> block(values.size() * width);
+    EXPECT_EQ(EncodeFitsValues(bitpix, values.data(), values.size(), BlankValue, blank, block.data()), anyOverflow);
+    EXPECT_EQ(block, cfitsioBytes);
+    std::vector<std::uint8_t> fittingBlock(fitting.size() * width);
+    EXPECT_EQ(EncodeFitsValues(bitpix, fitting.data(), fitting.size(), BlankValue, blank, fittingBlock.data()), 0);
+    EXPECT_EQ(fittingBlock, fittingBytes);
 }
 
 TEST_P(FitsDataUnitTest, EncodesABlockAsCfitsioWritesIt) {
