@@ -238,8 +238,12 @@ int ConversionFrame::GetLine(int line, std::span<float> values) {
         return kOk;
     }
     const std::int64_t total = std::int64_t{slot.lx} * slot.ly * std::max(slot.lz, 1);
+    // Backward runs stay in their plane: the rows of a FITS plane run bottom
+    // up, but the planes follow each other upward.
+    const std::int64_t planeValues = std::int64_t{slot.lx} * slot.ly;
+    const std::int64_t planeStart = slot.ly > 0 ? line / slot.ly * planeValues : 0;
     if ((forward || backward) && n > 0 && n <= kWindowValues / 2 && start >= 0 && start + n <= total) {
-        const std::int64_t from = forward ? start : std::max<std::int64_t>(0, start + n - kWindowValues);
+        const std::int64_t from = forward ? start : std::max(planeStart, start + n - kWindowValues);
         const std::int64_t to = forward ? std::min(total, start + kWindowValues) : start + n;
         window_.resize(static_cast<std::size_t>(to - from));
         if (ReadRun2D(table(), kInputSlot, from, static_cast<int>(to - from), window_.data()) == kOk) {
