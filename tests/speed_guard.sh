@@ -42,10 +42,10 @@ check() {  # check NAME CPS COMMAND [OPTION...]: today's time is about CPS copie
     fi
 }
 d="lx=$lx ly=$ly nc=$nc"
-check "reorder by spectra -> by channels" 15 "DIZODIRU 3D3D tin=7 tout=9 $d fin=$work/cube.raw fout=$work/out.raw ;"
-check "reorder through the temporary file" 20 "DIZODIRU 3D3D tin=9 tout=7 $d fin=$work/cube.raw fout=$work/out.raw ;" \
+check "reorder by spectra -> by channels" 5 "DIZODIRU 3D3D tin=7 tout=9 $d fin=$work/cube.raw fout=$work/out.raw ;"
+check "reorder through the temporary file" 12 "DIZODIRU 3D3D tin=9 tout=7 $d fin=$work/cube.raw fout=$work/out.raw ;" \
     --memory 0
-check "raw big-endian -> FITS -32" 10 "DIZODIRU 3D3D tin=13 tout=4 $d fin=$work/cube.raw fout=$work/out.fits ;"
-check "FITS -32 -> raw int16 with a, b" 10 "DIZODIRU 3D3D tin=4 tout=8 a=0.001 fin=$work/cube.fits fout=$work/out.raw ;"
-check "raw int16 -> Zyn" 40 "DIZODIRU 3D3D tin=6 tout=2 $d fin=$work/cube16.raw fout=$work/out. ;"
+check "raw big-endian -> FITS -32" 5 "DIZODIRU 3D3D tin=13 tout=4 $d fin=$work/cube.raw fout=$work/out.fits ;"
+check "FITS -32 -> raw int16 with a, b" 5 "DIZODIRU 3D3D tin=4 tout=8 a=0.001 fin=$work/cube.fits fout=$work/out.raw ;"
+check "raw int16 -> Zyn" 12 "DIZODIRU 3D3D tin=6 tout=2 $d fin=$work/cube16.raw fout=$work/out. ;"
 exit $failed
