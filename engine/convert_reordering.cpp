@@ -222,7 +222,6 @@ private:
     int lx_ = 0, ly_ = 0, lz_ = 0;
     const bool slicesIn_ = job_.conversionKind == ConversionKind::kSlices3D;
     const bool zynIn_ = InputFamily(job_.tin) == FormatFamily::kZyn;
-    const std::size_t elementBytes_ = zynIn_ ? 2 : 4;
     const bool reversedIn_ = ReadsLinesReversed(job_);
     // FITS outputs get their true extremes, which this routine never wrote.
     const bool fitsOut_ = IsFitsImageOutputCode(job_.tout);
