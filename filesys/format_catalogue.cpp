@@ -37,9 +37,10 @@ constexpr std::array<FormatDescriptor, kFormatCodeCount> kInputs = {{
 // rounded to the nearest integer or cut off (the raw and Zyn writers truncate).
 constexpr IntegerStorage kInt16Rounded{-32768.0, 32767.0, true};
 constexpr IntegerStorage kInt16Truncated{-32768.0, 32767.0, false};
-constexpr IntegerStorage kFits8{0.0, 255.0, true};
-constexpr IntegerStorage kFits16{-32768.0, 32767.0, true};
-constexpr IntegerStorage kFits32{-2147483648.0, 2147483647.0, true};
+// CFITSIO, which writes the FITS pixels, cuts unscaled values toward zero.
+constexpr IntegerStorage kFits8{0.0, 255.0, false};
+constexpr IntegerStorage kFits16{-32768.0, 32767.0, false};
+constexpr IntegerStorage kFits32{-2147483648.0, 2147483647.0, false};
 
 constexpr std::array<FormatDescriptor, kFormatCodeCount> kOutputs = {{
     {FormatFamily::kNative, "native", ".KV3 .KV2", "float32", kLittle, "native float32 by spectra (PC)", 0, {}},

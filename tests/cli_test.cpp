@@ -130,6 +130,7 @@ TEST(CliTest, ConversionReportCountsWhatTheOutputDidToTheValues) {
     std::vector<float> fractions(6 * 5 * 4);
     for (std::size_t i = 0; i < fractions.size(); ++i) fractions[i] = static_cast<float>(i) * 0.01f;  // 0 .. 1.19
     test::WriteNativeCube(dir.Path("F.KV3"), 0, 6, 5, 4, fractions);
+    test::WriteNativeImage(dir.Path("G.KV2"), 3, 2, {2.7f, -2.7f, 1.5f, 100.6f, 3.0f, 4.0f});
     const std::string warning = " values lost their fractional part in the integer output; scale them with a= (-a), e.g. a=1000\n";
     struct Case {
         const char* in;
@@ -142,6 +143,9 @@ TEST(CliTest, ConversionReportCountsWhatTheOutputDidToTheValues) {
          "kvwft: 6 values written, 1 blank, 2 clipped, 2 truncated to integers, min -32768 max 32767\nkvwft: warning: 2" + warning},
         {"I.KV2", "O.FITS", {"-a", "0.001"},
          "kvwft: 6 values written, 1 blank, 0 clipped, 0 truncated to integers, min -40 max 70\n"},
+        // FITS integers are cut toward zero, as the file then holds them.
+        {"G.KV2", "G.FITS", {"--bitpix", "16"},
+         "kvwft: 6 values written, 0 blank, 0 clipped, 4 truncated to integers, min -2 max 100\nkvwft: warning: 4" + warning},
         {"I.KV2", "O.RAW", {"--to", "raw-unix-i16", "-b", "0.5"},
          "kvwft: 6 values written, 1 blank, 2 clipped, 2 truncated to integers, min -32768 max 32767\nkvwft: warning: 2" + warning},
         // A 0..1.2 cube becomes zeros and ones in a Zyn file: said, not silent.

@@ -167,6 +167,7 @@ TEST(FormatCatalogueTest, NamesUsersType) {
     // Integer outputs say how they store values; float ones say nothing.
     EXPECT_TRUE(OutputFormat(1)->integer->roundsToNearest);
     EXPECT_FALSE(OutputFormat(6)->integer->roundsToNearest);
+    EXPECT_FALSE(OutputFormat(18)->integer->roundsToNearest);  // FITS 16: CFITSIO cuts
     EXPECT_EQ(OutputFormat(16)->integer->lowest, 0.0);
     EXPECT_FALSE(OutputFormat(3)->integer.has_value());
 }
