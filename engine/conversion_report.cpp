@@ -44,26 +44,6 @@ struct Tally {
     float hi = -std::numeric_limits<float>::infinity();
 };
 
-// The values an integer output clips, as floats: at or below `low`, at or
-// above `high`. Rounding and cutting are monotonic, so the bounds are where
-// they leave the range. Only when both are floats exactly (16- and 8-bit
-// outputs); wider outputs take the value-by-value path.
-struct ClipBounds {
-    float low;
-    float high;
-};
-
-std::optional<ClipBounds> FloatClipBounds(const IntegerStorage& storage) {
-    const double step = storage.roundsToNearest ? 0.5 : 1.0;
-    const double low = storage.lowest - step;
-    const double high = storage.highest + step;
-    if (static_cast<double>(static_cast<float>(low)) != low || static_cast<double>(static_cast<float>(high)) != high ||
-        std::abs(low) >= 8388608.0 || std::abs(high) >= 8388608.0) {
-        return std::nullopt;
-    }
-    return ClipBounds{static_cast<float>(low), static_cast<float>(high)};
-}
-
 // Value by value: the reference for the fast pass, and the whole work for
 // outputs the fast pass does not cover. The first of equal extremes (0 and -0)
 // wins.
@@ -86,6 +66,26 @@ void TallyValues(std::span<const float> values, float blankValue, const IntegerS
 }
 
 #if defined(__SSE2__)
+// The values an integer output clips, as floats: at or below `low`, at or
+// above `high`. Rounding and cutting are monotonic, so the bounds are where
+// they leave the range. Only when both are floats exactly (16- and 8-bit
+// outputs); wider outputs take the value-by-value path.
+struct ClipBounds {
+    float low;
+    float high;
+};
+
+std::optional<ClipBounds> FloatClipBounds(const IntegerStorage& storage) {
+    const double step = storage.roundsToNearest ? 0.5 : 1.0;
+    const double low = storage.lowest - step;
+    const double high = storage.highest + step;
+    if (static_cast<double>(static_cast<float>(low)) != low || static_cast<double>(static_cast<float>(high)) != high ||
+        std::abs(low) >= 8388608.0 || std::abs(high) >= 8388608.0) {
+        return std::nullopt;
+    }
+    return ClipBounds{static_cast<float>(low), static_cast<float>(high)};
+}
+
 // Four values at a time. Lanes keep their own extremes, so of equal ones the
 // last lane's may win: a zero extreme is taken again as the span's first zero.
 void TallyFast(std::span<const float> values, float blankValue, const ClipBounds* bounds, Tally& tally) {

@@ -239,9 +239,10 @@ int DirectReadBitpix(fitsfile* fptr) {
     return unscaled ? bitpix : 0;
 }
 
-// Calls `block(byteOffset, firstValue, values)` for the values [0, count) of
-// the data unit from `firstElement` on, a block of at most 256 Ki values at
-// a time converted in the file's scratch bytes; stops when it returns false.
+// Calls `block(byteOffset, byteCount, firstValue, values)` for the values
+// [0, count) of the data unit from `firstElement` on, a block of at most
+// 256 Ki values at a time converted in the file's scratch bytes; stops when it
+// returns false.
 template <typename Block>
 void ForEachBlock(FitsFile& file, int bitpix, std::int64_t firstElement, int count, Block block) {
     constexpr std::size_t kBlockValues = std::size_t{1} << 18;
@@ -252,7 +253,7 @@ void ForEachBlock(FitsFile& file, int bitpix, std::int64_t firstElement, int cou
         const std::size_t n = std::min(kBlockValues, total - done);
         const auto offset = static_cast<LONGLONG>((firstElement - 1 + static_cast<std::int64_t>(done)) *
                                                   static_cast<std::int64_t>(width));
-        if (!block(offset, done, n)) return;
+        if (!block(offset, static_cast<LONGLONG>(n * width), done, n)) return;
     }
 }
 
@@ -467,9 +468,10 @@ int FitsReadValues(FileSlot& slot, std::int64_t firstElement, int count, float* 
     const int direct = slot.fits->directReadBitpix;
     int anyNull = 0;
     if (direct != 0 && count > 0) {
-        ForEachBlock(*slot.fits, direct, firstElement, count, [&](LONGLONG offset, std::size_t done, std::size_t n) {
+        ForEachBlock(*slot.fits, direct, firstElement, count,
+                     [&](LONGLONG offset, LONGLONG size, std::size_t done, std::size_t n) {
             std::uint8_t* bytes = slot.fits->bytes.data();
-            if (ffgextn(fptr, offset, static_cast<LONGLONG>(n * 4), bytes, &status) > 0) return false;
+            if (ffgextn(fptr, offset, size, bytes, &status) > 0) return false;
             DecodeFitsFloat32(bytes, n, BlankValue, values + done);
             return true;
         });
@@ -500,11 +502,12 @@ int FitsWriteValues(FileSlot& slot, std::int64_t firstElement, int count, const 
     if (mode == READONLY) return FitsResult(READONLY_FILE);
     if (const int direct = slot.fits->directWriteBitpix; direct != 0 && count > 0) {
         int converted = 0;
-        ForEachBlock(*slot.fits, direct, firstElement, count, [&](LONGLONG offset, std::size_t done, std::size_t n) {
+        ForEachBlock(*slot.fits, direct, firstElement, count,
+                     [&](LONGLONG offset, LONGLONG size, std::size_t done, std::size_t n) {
             std::uint8_t* bytes = slot.fits->bytes.data();
             const int blockStatus = EncodeFitsValues(direct, values + done, n, BlankValue, slot.fits->blank, bytes);
             if (converted == 0) converted = blockStatus;
-            return ffpextn(fptr, offset, static_cast<LONGLONG>(n * FitsValueBytes(direct)), bytes, &status) <= 0;
+            return ffpextn(fptr, offset, size, bytes, &status) <= 0;
         });
         return FitsResult(status > 0 ? status : converted);
     }

@@ -26,6 +26,7 @@ constexpr IntegerRange kByteRange{-0.49, 255.49};
 constexpr IntegerRange kShortRange{-32768.49, 32767.49};
 constexpr IntegerRange kIntRange{-2147483648.49, 2147483647.49};
 
+#if defined(__SSE2__)
 // The float bounds that decide as the double ones do: v < FloatAbove(b)
 // exactly when double(v) < b, and v > FloatBelow(b) exactly when double(v) > b.
 float FloatAbove(double bound) {
@@ -39,7 +40,6 @@ float FloatBelow(double bound) {
     return f;
 }
 
-#if defined(__SSE2__)
 // The bytes of each 32-bit lane in the other order.
 inline __m128i Swap32Lanes(__m128i x) {
     x = _mm_shufflehi_epi16(_mm_shufflelo_epi16(x, 0xB1), 0xB1);
@@ -59,7 +59,7 @@ std::size_t EncodeFloatsFast(const float* values, std::size_t count, float nullV
     return i;
 }
 
-// Eight values of a 16-bit unit at a time; true when one overflowed.
+// Eight values of a 16-bit unit at a time; `overflow` set when one overflowed.
 std::size_t EncodeShortsFast(const float* values, std::size_t count, float nullValue, long long blank,
                              bool& overflow, std::uint8_t* bytes) {
     const __m128 null = _mm_set1_ps(nullValue);

@@ -528,10 +528,9 @@ constexpr std::size_t kValuesPerRead = 65536;
 // (at most kMaxPending) move to the front before each new block.
 class DifferenceSource {
 public:
-    DifferenceSource(int fd, std::int64_t count) : fd_(fd), count_(count) {
+    DifferenceSource(int fd, std::int64_t count) : DifferenceSource(nullptr, count) {
+        fd_ = fd;
         floats_.resize(kValuesPerRead);
-        differences_.resize(kMaxPending + kValuesPerRead);
-        classes_.resize(kMaxPending + kValuesPerRead);
     }
     DifferenceSource(const float* values, std::int64_t count) : fd_(-1), count_(count), memory_(values) {
         differences_.resize(kMaxPending + kValuesPerRead);
