@@ -34,14 +34,15 @@ int BatchRows(std::size_t rowValues, int ly) {
     return static_cast<int>(std::min<std::size_t>(rows, static_cast<std::size_t>(std::max(ly, 1))));
 }
 
-// dst[j * dstStride + i] = src[i * srcStride + j] for i < rows and j < cols, a
-// tile at a time: one side or the other jumps by a whole plane or spectrum
-// from value to value, and a tile keeps the lines it touches in the cache.
-// The innermost loop runs along the side with the longer stride (the planes),
-// whose lines then fill one after the other while the row in the cache takes
-// the jumps.
-void Transpose(const float* src, std::size_t srcStride, std::size_t rows, std::size_t cols, float* dst,
-               std::size_t dstStride) {
+// dst[j * dstStride + i] = convert(src[i * srcStride + j]) for i < rows and
+// j < cols, a tile at a time: one side or the other jumps by a whole plane or
+// spectrum from value to value, and a tile keeps the lines it touches in the
+// cache. The innermost loop runs along the side with the longer stride (the
+// planes), whose lines then fill one after the other while the row in the
+// cache takes the jumps.
+template <typename Src, typename Dst, typename Convert>
+void Transpose(const Src* src, std::size_t srcStride, std::size_t rows, std::size_t cols, Dst* dst,
+               std::size_t dstStride, Convert convert) {
     constexpr std::size_t kTile = 16;
     if (dstStride > srcStride) {
         for (std::size_t j0 = 0; j0 < cols; j0 += kTile) {
@@ -49,7 +50,7 @@ void Transpose(const float* src, std::size_t srcStride, std::size_t rows, std::s
             for (std::size_t i0 = 0; i0 < rows; i0 += kTile) {
                 const std::size_t i1 = std::min(rows, i0 + kTile);
                 for (std::size_t j = j0; j < j1; ++j) {
-                    for (std::size_t i = i0; i < i1; ++i) dst[j * dstStride + i] = src[i * srcStride + j];
+                    for (std::size_t i = i0; i < i1; ++i) dst[j * dstStride + i] = convert(src[i * srcStride + j]);
                 }
             }
         }
@@ -60,10 +61,15 @@ void Transpose(const float* src, std::size_t srcStride, std::size_t rows, std::s
         for (std::size_t j0 = 0; j0 < cols; j0 += kTile) {
             const std::size_t j1 = std::min(cols, j0 + kTile);
             for (std::size_t i = i0; i < i1; ++i) {
-                for (std::size_t j = j0; j < j1; ++j) dst[j * dstStride + i] = src[i * srcStride + j];
+                for (std::size_t j = j0; j < j1; ++j) dst[j * dstStride + i] = convert(src[i * srcStride + j]);
             }
         }
     }
+}
+
+void Transpose(const float* src, std::size_t srcStride, std::size_t rows, std::size_t cols, float* dst,
+               std::size_t dstStride) {
+    Transpose(src, srcStride, rows, cols, dst, dstStride, [](float v) { return v; });
 }
 
 class ChannelsToSpectra {
@@ -74,11 +80,10 @@ public:
     }
 
     EngineResult Run() {
-        // In memory the cube is floats whatever the input; a Zyn input's file
-        // holds its 16-bit values.
-        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * 4;
+        // A Zyn input's values are 16-bit, in memory and in the file.
+        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * (zynIn_ ? 2 : 4);
         std::vector<float> line(Size(lx_));
-        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout));
+        OrderingStore store(bytes, bytes, job_.memoryBudget, DirectoryOfPath(job_.fout));
         frame_.Start(lx_, ly_, lz_, "Sorting Ch/Sp...", true);
         if (!store.IsOpen()) return frame_.Fail(kTempCannotCreate);
         int status = zynIn_ ? DecodeZyn(store) : ReadChannels(store, line);
@@ -106,7 +111,7 @@ private:
         const bool old = IsKind(job_.inputFileKind, FileKind::kZynOld);
         int status = 0;
         if (store.InMemory()) {
-            const std::span<float> values(store.Floats(), static_cast<std::size_t>(count));
+            const std::span<std::int16_t> values(store.Values16(), static_cast<std::size_t>(count));
             status = old ? DecodeZynOld(fd, values, progress) : DecodeZynNew(fd, values, progress);
         } else {
             status = old ? DecodeZynOld(fd, store.Fd(), count, progress) : DecodeZynNew(fd, store.Fd(), count, progress);
@@ -177,6 +182,7 @@ private:
                 }
             }
             const float* first = store.InMemory() ? store.Floats() + Size(y0) * Size(lx_) : planes.data();
+            const std::int16_t* first16 = store.InMemory() ? store.Values16() + Size(y0) * Size(lx_) : nullptr;
             for (int r = 0; r < count; ++r) {
                 const int y = y0 + r;
                 if (frame_.PumpAndCheckStop()) return ConversionFrame::kStopped;
@@ -184,7 +190,13 @@ private:
                     if ((y + 1) % 10 == 0) frame_.Counter(ProgressField::kDoneLines, y + 1, ly_);
                     frame_.ShowEstimate(y, ly_, 1);
                 }
-                Transpose(first + Size(r) * Size(lx_), planeValues, Size(lz_), Size(lx_), row.data(), Size(lz_));
+                const std::size_t line = Size(r) * Size(lx_);
+                if (zynIn_ && store.InMemory()) {
+                    Transpose(first16 + line, planeValues, Size(lz_), Size(lx_), row.data(), Size(lz_),
+                              [](std::int16_t v) { return static_cast<float>(v); });
+                } else {
+                    Transpose(first + line, planeValues, Size(lz_), Size(lx_), row.data(), Size(lz_));
+                }
                 if (const int status = WriteRow(y, row); status != kOk) return status;
             }
         }
@@ -234,8 +246,10 @@ public:
         : frame_(frame), job_(context.job) {}
 
     EngineResult Run() {
-        const std::int64_t bytes = std::int64_t{lx_} * ly_ * lz_ * 4;
-        OrderingStore store(bytes, job_.memoryBudget, DirectoryOfPath(job_.fout));
+        // In memory a Zyn output's cube is kept as the 16-bit values the
+        // encoder codes; its file holds the floats.
+        const std::int64_t values = std::int64_t{lx_} * ly_ * lz_;
+        OrderingStore store(values * (zynOut_ ? 2 : 4), values * 4, job_.memoryBudget, DirectoryOfPath(job_.fout));
         frame_.Start(lx_, ly_, lz_, "Sorting Sp/Ch...", true);
         if (!store.IsOpen()) return frame_.Fail(kTempCannotCreate);
         int status = Spread(store);
@@ -278,8 +292,13 @@ private:
                 // The encoder takes the store as it stands: a Zyn output is
                 // normalised (and counted) on its way in.
                 if (zynOut_) frame_.Normalise(row);
-                const std::size_t line = Size(store.InMemory() ? y : r);
-                Transpose(row.data(), Size(lz_), Size(lx_), Size(lz_), target + line * Size(lx_), planeValues);
+                const std::size_t line = Size(store.InMemory() ? y : r) * Size(lx_);
+                if (zynOut_ && store.InMemory()) {
+                    Transpose(row.data(), Size(lz_), Size(lx_), Size(lz_), store.Values16() + line, planeValues,
+                              ZynValueOf);
+                } else {
+                    Transpose(row.data(), Size(lz_), Size(lx_), Size(lz_), target + line, planeValues);
+                }
                 (void)frame_.PumpAndCheckStop();
             }
             if (!store.InMemory()) {
@@ -317,8 +336,8 @@ private:
         ZynProgressAdapter progress(frame_);
         const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
         const int status = store.InMemory()
-                               ? EncodeZyn(std::span<const float>(store.Floats(), static_cast<std::size_t>(count)), out,
-                                           progress)
+                               ? EncodeZyn(std::span<const std::int16_t>(store.Values16(), static_cast<std::size_t>(count)),
+                                           out, progress)
                                : EncodeZyn(store.Fd(), out, count, progress);
         if (frame_.StopRequested()) return ConversionFrame::kStopped;
         if (status != kOk) return status;

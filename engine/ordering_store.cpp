@@ -12,15 +12,17 @@ constexpr std::int64_t kWindowBytes = std::int64_t{4} << 20;
 
 }  // namespace
 
-OrderingStore::OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, const std::string& directory)
-    : bytes_(bytes) {
-    if (bytes >= 0 && bytes <= memoryBudget) {
+OrderingStore::OrderingStore(std::int64_t memoryBytes, std::int64_t fileBytes, std::int64_t memoryBudget,
+                             const std::string& directory)
+    : bytes_(memoryBytes) {
+    if (memoryBytes >= 0 && memoryBytes <= memoryBudget) {
         // Left unfilled: every byte is written in the first phase, and pages
         // never touched cost nothing.
-        const auto values = static_cast<std::size_t>(std::max<std::int64_t>(bytes, 1) + 3) / sizeof(float);
+        const auto values = static_cast<std::size_t>(std::max<std::int64_t>(memoryBytes, 1) + 3) / sizeof(float);
         memory_ = LargeBuffer(values);
         if (memory_) return;
     }
+    bytes_ = fileBytes;
     file_.emplace(directory);
 }
 

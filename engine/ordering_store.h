@@ -16,7 +16,10 @@ namespace kvw {
 // bounded whatever the cube.
 class OrderingStore {
 public:
-    OrderingStore(std::int64_t bytes, std::int64_t memoryBudget, const std::string& directory);
+    // `memoryBytes` held in memory when they fit `memoryBudget`, otherwise
+    // `fileBytes` in the file (a cube may be kept narrower in memory).
+    OrderingStore(std::int64_t memoryBytes, std::int64_t fileBytes, std::int64_t memoryBudget,
+                  const std::string& directory);
     OrderingStore(const OrderingStore&) = delete;
     OrderingStore& operator=(const OrderingStore&) = delete;
 
@@ -26,6 +29,8 @@ public:
     [[nodiscard]] int Fd() const { return file_ ? file_->Fd() : -1; }
     // The floats of the store in memory; nullptr when it is a file.
     [[nodiscard]] float* Floats() { return memory_.Get(); }
+    // The same memory for a cube kept as 16-bit values.
+    [[nodiscard]] std::int16_t* Values16() { return reinterpret_cast<std::int16_t*>(memory_.Get()); }
 
     // Exact transfers at a byte offset; false on failure or outside the store.
     [[nodiscard]] bool Write(std::int64_t offset, const void* data, std::size_t size);

@@ -7,8 +7,14 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <locale.h>
+#include <optional>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "filesys/file_io.h"
 #include "filesys/format_catalogue.h"
@@ -290,13 +296,13 @@ constexpr std::array<std::int8_t, 256> kOldClassOfTop = ClassByTopByte(kOldClass
 constexpr std::size_t kDecodeBlockBytes = 16384;
 constexpr std::size_t kValuesPerWrite = 8192;
 
-// Collects 16-bit values and writes them 8192 at a time, to a file or as
-// floats into memory. After a failed write it drops everything, so the decoder
+// Collects 16-bit values and writes them 8192 at a time, to a file or into
+// memory. After a failed write it drops everything, so the decoder
 // can stop at the next block.
 class ValueWriter {
 public:
     explicit ValueWriter(int fd) : fd_(fd) {}
-    explicit ValueWriter(float* floats) : fd_(-1), floats_(floats) {}
+    explicit ValueWriter(std::int16_t* memory) : fd_(-1), memory_(memory) {}
 
     // Room for `n` (at most a word's worth) more values, filled by the caller
     // and then counted by Commit.
@@ -319,8 +325,8 @@ public:
         }
     }
     void Flush() {
-        if (floats_ != nullptr) {
-            floats_ = std::copy(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_), floats_);
+        if (memory_ != nullptr) {
+            memory_ = std::copy(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(used_), memory_);
         } else if (used_ > 0 && !failed_) {
             failed_ = !WriteExact(fd_, buffer_.data(), used_ * sizeof(std::int16_t));
         }
@@ -330,7 +336,7 @@ public:
 
 private:
     int fd_;
-    float* floats_ = nullptr;  // where the next value goes in memory
+    std::int16_t* memory_ = nullptr;  // where the next value goes in memory
     std::array<std::int16_t, kValuesPerWrite> buffer_{};
     std::size_t used_ = 0;
     bool failed_ = false;
@@ -469,11 +475,11 @@ constexpr std::size_t kMaxPending = 1000;
 constexpr std::size_t kShortestRun = 13;
 
 // The first class above the run class that `pending` differences fill (that
-// holds no more than them), for the pending counts below kShortestRun; one
+// holds no more than them), for the pending counts up to kShortestRun; one
 // past the widest class for none.
-constexpr std::array<std::uint8_t, kShortestRun> kFirstClassFilledBy = [] {
-    std::array<std::uint8_t, kShortestRun> table{};
-    for (std::size_t pending = 0; pending < kShortestRun; ++pending) {
+constexpr std::array<std::uint8_t, kShortestRun + 1> kFirstClassFilledBy = [] {
+    std::array<std::uint8_t, kShortestRun + 1> table{};
+    for (std::size_t pending = 0; pending <= kShortestRun; ++pending) {
         int c = kRunClass + 1;
         while (c <= kWidestClass && static_cast<std::size_t>(kEncodeClasses[c].holds) > pending) ++c;
         table[pending] = static_cast<std::uint8_t>(c);
@@ -483,14 +489,6 @@ constexpr std::array<std::uint8_t, kShortestRun> kFirstClassFilledBy = [] {
 
 constexpr bool InRange(int c, std::int32_t difference) {
     return difference >= kEncodeClasses[c].lower && difference < kEncodeClasses[c].upper;
-}
-
-// What the x86 conversion gives: truncation toward zero into 32 bits (anything
-// out of that range, NaN included, becomes 0x80000000), keeping the low 16 bits.
-std::int32_t Truncate16(float v) {
-    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return 0;
-    const auto wide = static_cast<std::int32_t>(v);
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(wide)));
 }
 
 // The class of each difference, found once: the smallest class whose range
@@ -522,19 +520,47 @@ constexpr bool ClassOfMatchesRanges() {
 static_assert(ClassOfMatchesRanges());
 
 constexpr std::size_t kValuesPerRead = 65536;
+// A word decides from the classes of its first kShortestRun + 1 differences
+// unless it is a run; the classes buffer has room to load 16 of them from each
+// of those positions past its end.
+constexpr std::size_t kLookAhead = kShortestRun + 1;
+constexpr std::size_t kClassesPadding = 32;
+// A full word is packed from 16 differences, the unused ones multiplied by 0.
+constexpr std::size_t kDifferencesPadding = 16;
+
+// The widest class that leaves room for the k-th candidate (counted from 0):
+// every class taken so far, the candidate's own included, is no wider. Only
+// zeros (a run) are taken from 13 on.
+constexpr std::array<std::uint8_t, kLookAhead> kWidestWithRoomAfter = {9, 8, 7, 6, 5, 4, 3, 2, 2, 1, 1, 1, 1, 0};
+
+// How many candidates a word starting at `classes` takes before the first one
+// refused (1 to 13), or 0 when the first 13 are zeros (a run, chosen by the
+// rules in full). `classes` holds kLookAhead classes.
+constexpr std::uint8_t TakenBeforeRefusal(const std::uint8_t* classes) {
+    std::uint8_t widest = 0;
+    for (std::size_t k = 0; k < kLookAhead; ++k) {
+        widest = std::max(widest, classes[k]);
+        if (k + 1 == kShortestRun && widest == kRunClass) return 0;
+        if (widest > kWidestWithRoomAfter[k]) return static_cast<std::uint8_t>(k);
+    }
+    return 0;
+}
 
 // The differences of the input's values, a block of them at a time, with
-// their classes; value i is the float at byte 4*i. The pending differences
-// (at most kMaxPending) move to the front before each new block.
+// their classes; value i is the float at byte 4*i of a file, or the 16-bit
+// value i in memory. The differences not yet in a word (fewer than
+// kMaxPending + 1) move to the front before each new block.
 class DifferenceSource {
 public:
     DifferenceSource(int fd, std::int64_t count) : DifferenceSource(nullptr, count) {
         fd_ = fd;
         floats_.resize(kValuesPerRead);
+        values_.resize(kValuesPerRead);
     }
-    DifferenceSource(const float* values, std::int64_t count) : fd_(-1), count_(count), memory_(values) {
-        differences_.resize(kMaxPending + kValuesPerRead);
-        classes_.resize(kMaxPending + kValuesPerRead);
+    DifferenceSource(const std::int16_t* values, std::int64_t count) : fd_(-1), count_(count), memory_(values) {
+        differences_.resize(kMaxPending + 1 + kValuesPerRead + kDifferencesPadding);
+        classes_.resize(kMaxPending + 1 + kValuesPerRead + kClassesPadding);
+        taken_.resize(kMaxPending + 1 + kValuesPerRead);
     }
 
     // Keeps differences [first, end()) and appends the next block. False when
@@ -545,40 +571,138 @@ public:
                   differences_.begin() + static_cast<std::ptrdiff_t>(filled_), differences_.begin());
         std::copy(classes_.begin() + static_cast<std::ptrdiff_t>(first),
                   classes_.begin() + static_cast<std::ptrdiff_t>(filled_), classes_.begin());
+        std::copy(taken_.begin() + static_cast<std::ptrdiff_t>(first),
+                  taken_.begin() + static_cast<std::ptrdiff_t>(filled_), taken_.begin());
+        decided_ = std::max(decided_, first) - first;
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(kValuesPerRead), count_ - next_));
         if (want == 0) return false;
-        const float* floats = memory_ != nullptr ? memory_ + next_ : floats_.data();
+        const std::int16_t* values = memory_ != nullptr ? memory_ + next_ : values_.data();
         if (memory_ == nullptr) {
             const std::size_t got = ReadUpToAt(
                 fd_, static_cast<std::int64_t>(next_) * static_cast<std::int64_t>(sizeof(float)), floats_.data(),
                 want * sizeof(float));
             if (got != want * sizeof(float)) return false;
+            ToZynValues(floats_.data(), want, values_.data());
         }
-        for (std::size_t i = 0; i < want; ++i) {
-            const std::int32_t value = Truncate16(floats[i]);
-            differences_[kept + i] = value - previous_;
-            classes_[kept + i] = ClassOf(value - previous_);
-            previous_ = value;
-        }
+        previous_ = Differentiate(values, want, previous_, differences_.data() + kept, classes_.data() + kept);
         next_ += static_cast<std::int64_t>(want);
         filled_ = kept + want;
+        // A word's decision needs the classes of its look-ahead; the last
+        // positions wait for the next block, or at the end are left to the
+        // rules (0).
+        const std::size_t decidable = filled_ >= kLookAhead ? filled_ - kLookAhead + 1 : 0;
+        if (decidable > decided_) Decide(decided_, decidable);
+        decided_ = std::max(decided_, decidable);
+        std::fill(taken_.begin() + static_cast<std::ptrdiff_t>(decided_), taken_.begin() + static_cast<std::ptrdiff_t>(filled_),
+                  std::uint8_t{0});
         return true;
     }
+    // Whether differences past end() are still to come.
+    [[nodiscard]] bool More() const { return next_ < count_; }
     [[nodiscard]] std::size_t end() const { return filled_; }
     [[nodiscard]] const std::int32_t* Differences() const { return differences_.data(); }
     [[nodiscard]] const std::uint8_t* Classes() const { return classes_.data(); }
+    // For each position, what TakenBeforeRefusal gives for a word starting
+    // there (0 where the rules decide).
+    [[nodiscard]] const std::uint8_t* Taken() const { return taken_.data(); }
 
 private:
+    // TakenBeforeRefusal for the positions [begin, end), each followed by
+    // kLookAhead classes; sixteen positions at a time, whose windows overlap:
+    // the k-th step takes the widest class so far of every window with its
+    // k-th class.
+    void Decide(std::size_t begin, std::size_t end) {
+        std::size_t i = begin;
+#if defined(__SSE2__)
+        const __m128i zero = _mm_setzero_si128();
+        for (; i + 16 <= end; i += 16) {
+            const std::uint8_t* at = classes_.data() + i;
+            __m128i widest = zero;
+            __m128i open = _mm_cmpeq_epi8(zero, zero);
+            __m128i taken = zero;
+            __m128i zerosOnly = zero;
+            for (std::size_t k = 0; k < kLookAhead; ++k) {
+                widest = _mm_max_epu8(widest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)));
+                const __m128i refused = _mm_cmpgt_epi8(widest, _mm_set1_epi8(static_cast<char>(kWidestWithRoomAfter[k])));
+                open = _mm_andnot_si128(refused, open);
+                taken = _mm_sub_epi8(taken, open);
+                if (k + 1 == kShortestRun) zerosOnly = _mm_cmpeq_epi8(widest, zero);
+            }
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(taken_.data() + i), _mm_andnot_si128(zerosOnly, taken));
+        }
+#endif
+        for (; i < end; ++i) taken_[i] = TakenBeforeRefusal(classes_.data() + i);
+    }
+
+    static void ToZynValues(const float* floats, std::size_t n, std::int16_t* values) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // The conversion gives 0x80000000 for NaN and for anything beyond 32
+        // bits, as ZynValueOf takes it; the shifts wrap to 16 bits before the
+        // packing could saturate.
+        for (; i + 8 <= n; i += 8) {
+            const __m128i low = _mm_cvttps_epi32(_mm_loadu_ps(floats + i));
+            const __m128i high = _mm_cvttps_epi32(_mm_loadu_ps(floats + i + 4));
+            const __m128i packed = _mm_packs_epi32(_mm_srai_epi32(_mm_slli_epi32(low, 16), 16),
+                                                   _mm_srai_epi32(_mm_slli_epi32(high, 16), 16));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(values + i), packed);
+        }
+#endif
+        for (; i < n; ++i) values[i] = ZynValueOf(floats[i]);
+    }
+
+    // The differences of `n` values after `previous` and their classes; returns
+    // the last value.
+    static std::int32_t Differentiate(const std::int16_t* values, std::size_t n, std::int32_t previous,
+                                      std::int32_t* differences, std::uint8_t* classes) {
+        std::size_t i = 0;
+#if defined(__SSE2__)
+        // A class is one plus the thresholds its difference's magnitude
+        // reaches, less one for a zero; magnitudes are compared in 16 bits,
+        // saturated (the widest threshold is far below 2^15).
+        __m128i last = _mm_cvtsi32_si128(previous);
+        const __m128i one = _mm_set1_epi16(1);
+        for (; i + 8 <= n; i += 8) {
+            const __m128i v16 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(values + i));
+            const __m128i v0 = _mm_srai_epi32(_mm_unpacklo_epi16(v16, v16), 16);
+            const __m128i v1 = _mm_srai_epi32(_mm_unpackhi_epi16(v16, v16), 16);
+            const __m128i d0 = _mm_sub_epi32(v0, _mm_or_si128(_mm_slli_si128(v0, 4), last));
+            const __m128i d1 = _mm_sub_epi32(v1, _mm_or_si128(_mm_slli_si128(v1, 4), _mm_srli_si128(v0, 12)));
+            last = _mm_srli_si128(v1, 12);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(differences + i), d0);
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(differences + i + 4), d1);
+            const __m128i magnitude = _mm_packs_epi32(_mm_xor_si128(d0, _mm_srai_epi32(d0, 31)),
+                                                      _mm_xor_si128(d1, _mm_srai_epi32(d1, 31)));
+            __m128i c = _mm_add_epi16(one, _mm_cmpeq_epi16(_mm_packs_epi32(d0, d1), _mm_setzero_si128()));
+            for (const std::int16_t below : std::array<std::int16_t, 8>{1, 3, 7, 15, 31, 63, 511, 8191}) {
+                c = _mm_sub_epi16(c, _mm_cmpgt_epi16(magnitude, _mm_set1_epi16(below)));
+            }
+            _mm_storel_epi64(reinterpret_cast<__m128i*>(classes + i), _mm_packus_epi16(c, c));
+        }
+        if (i > 0) previous = _mm_cvtsi128_si32(last);
+#endif
+        for (; i < n; ++i) {
+            const std::int32_t value = values[i];
+            differences[i] = value - previous;
+            classes[i] = ClassOf(value - previous);
+            previous = value;
+        }
+        return previous;
+    }
+
     int fd_;
     std::int64_t count_;
-    const float* memory_ = nullptr;  // the values when they are in memory, else read from fd_
+    const std::int16_t* memory_ = nullptr;  // the values when they are in memory, else read from fd_
     std::int64_t next_ = 0;
     std::int32_t previous_ = 0;
     std::size_t filled_ = 0;
     std::vector<float> floats_;
+    std::vector<std::int16_t> values_;
     std::vector<std::int32_t> differences_;
     std::vector<std::uint8_t> classes_;
+    std::vector<std::uint8_t> taken_;
+    std::size_t decided_ = 0;  // positions before this have their taken_
 };
 
 constexpr std::size_t kWordsPerWrite = 16384;
@@ -621,6 +745,66 @@ std::uint32_t PackWord(int c, const std::int32_t* pending, std::size_t used) {
     }
     return word;
 }
+
+#if defined(__SSE2__)
+// A full word of any class without a branch on the class, which noisy data
+// changes from word to word: each of 16 lanes holds difference j masked and
+// multiplied by 2^(j * width) (0 past the class's count), and the products are
+// or-ed together; `pending` has 16 differences readable.
+struct alignas(16) PackFactors {
+    std::array<std::uint32_t, 16> factors;
+    std::array<std::uint32_t, 4> mask;
+};
+
+constexpr std::array<PackFactors, 10> kPackFactors = [] {
+    std::array<PackFactors, 10> table{};
+    for (std::size_t c = 1; c < table.size(); ++c) {
+        const EncodeClass& e = kEncodeClasses[c];
+        for (int j = 0; j < e.holds; ++j) table[c].factors[static_cast<std::size_t>(j)] = 1u << (j * e.shift);
+        table[c].mask.fill(e.valueMask);
+    }
+    return table;
+}();
+
+std::uint32_t PackFullWord(int c, const std::int32_t* pending) {
+    const PackFactors& p = kPackFactors[static_cast<std::size_t>(c)];
+    const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(p.mask.data()));
+    __m128i fields = _mm_setzero_si128();
+    for (std::size_t j = 0; j < 16; j += 4) {
+        const __m128i d = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pending + j)), mask);
+        const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(p.factors.data() + j));
+        // Lanes 0 and 2, then 1 and 3; only each product's low 32 bits count.
+        fields = _mm_or_si128(fields, _mm_mul_epu32(d, f));
+        fields = _mm_or_si128(fields, _mm_mul_epu32(_mm_srli_epi64(d, 32), _mm_srli_epi64(f, 32)));
+    }
+    fields = _mm_or_si128(fields, _mm_srli_si128(fields, 8));
+    return kEncodeClasses[c].tag | static_cast<std::uint32_t>(_mm_cvtsi128_si32(fields));
+}
+#else
+// A full word of class C: its count and width are constants, so the packing
+// unrolls.
+template <int C>
+std::uint32_t PackFullWord(const std::int32_t* pending) {
+    constexpr EncodeClass e = kEncodeClasses[C];
+    std::uint32_t word = e.tag;
+    for (int j = 0; j < e.holds; ++j) word |= (static_cast<std::uint32_t>(pending[j]) & e.valueMask) << (j * e.shift);
+    return word;
+}
+
+std::uint32_t PackFullWord(int c, const std::int32_t* pending) {
+    switch (c) {
+        case 1: return PackFullWord<1>(pending);
+        case 2: return PackFullWord<2>(pending);
+        case 3: return PackFullWord<3>(pending);
+        case 4: return PackFullWord<4>(pending);
+        case 5: return PackFullWord<5>(pending);
+        case 6: return PackFullWord<6>(pending);
+        case 7: return PackFullWord<7>(pending);
+        case 8: return PackFullWord<8>(pending);
+        default: return PackFullWord<9>(pending);
+    }
+}
+#endif
 
 }  // namespace
 
@@ -717,26 +901,53 @@ int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress)
     return Decode<false>(inFd, ValueWriter(outFd), count, progress);
 }
 
-int DecodeZynNew(int inFd, std::span<float> values, ZynProgress& progress) {
+int DecodeZynNew(int inFd, std::span<std::int16_t> values, ZynProgress& progress) {
     return Decode<true>(inFd, ValueWriter(values.data()), static_cast<std::int64_t>(values.size()), progress);
 }
 
-int DecodeZynOld(int inFd, std::span<float> values, ZynProgress& progress) {
+int DecodeZynOld(int inFd, std::span<std::int16_t> values, ZynProgress& progress) {
     return Decode<false>(inFd, ValueWriter(values.data()), static_cast<std::int64_t>(values.size()), progress);
 }
 
 namespace {
+
+// One word's choice: its class and how many pending differences it packs.
+struct WordChoice {
+    int wordClass;
+    std::size_t used;
+};
+
+// The word the rules give for the differences from `first`, found as they say:
+// take candidates while the class has room, widening the class for one out of
+// its range, except that 13 or more pending zeros are worth a run word of
+// their own. `available` differences follow `first` (at least kMaxPending + 1
+// unless the data ends sooner). Earlier words' leftovers are taken again from
+// `first`: they fit every class they are taken into, so taking them again
+// ends in the class the rules keep for them.
+WordChoice ChooseWordByTheRules(const std::uint8_t* classes, std::size_t available) {
+    int c = kRunClass;
+    std::size_t next = 0;
+    while (next < static_cast<std::size_t>(kEncodeClasses[c].holds) && next < available) {
+        if (classes[next] <= c) {
+            ++next;
+        } else if (next >= kShortestRun) {
+            break;
+        } else {
+            // Widening one class at a time ends at the candidate's class or
+            // at the first class the pending differences fill.
+            c = std::min<int>(classes[next], std::max<int>(c + 1, kFirstClassFilledBy[next]));
+        }
+    }
+    return {c, c == kRunClass ? next : std::min(next, static_cast<std::size_t>(kEncodeClasses[c].holds))};
+}
+
 
 int Encode(DifferenceSource source, int outFd, std::int64_t count, ZynProgress& progress) {
     progress.Start();
     progress.ClearDoneChannels();
     count = std::max<std::int64_t>(count, 0);
     WordWriter writer(outFd);
-    // Pending differences are [first, next) of the source; next is the candidate.
-    std::size_t first = 0;
-    std::size_t next = 0;
-    int c = kRunClass;
-    std::int64_t taken = 0;     // differences moved into the pending list
+    std::size_t first = 0;      // the first difference of the source not yet in a word
     std::int64_t consumed = 0;  // differences packed into words
     std::int64_t lastShown = 0;
     if (count > 0 && !source.Refill(0)) return kTempCannotRead;
@@ -749,36 +960,30 @@ int Encode(DifferenceSource source, int outFd, std::int64_t count, ZynProgress& 
         if (consumed > 0) progress.ShowEstimate(consumed, count, 1);
         if (progress.ProcessEventsAndCheckStop()) return -1;
 
-        // Take differences while the class has room, widening the class for a
-        // candidate out of range, except that 13 or more pending zeros are
-        // worth a run word of their own.
-        const std::uint8_t* classes = source.Classes();
-        while (next - first < static_cast<std::size_t>(kEncodeClasses[c].holds) && taken < count) {
-            if (next == source.end()) {
-                if (!source.Refill(first)) return kTempCannotRead;
-                next -= first;
-                first = 0;
-            }
-            if (classes[next] <= c) {
-                ++next;
-                ++taken;
-            } else if (next - first >= kShortestRun) {
-                break;
-            } else {
-                // Widening one class at a time ends at the candidate's class
-                // or at the first class the pending differences fill.
-                c = std::min<int>(classes[next], std::max<int>(c + 1, kFirstClassFilledBy[next - first]));
-            }
+        if (source.end() - first <= kMaxPending && source.More()) {
+            if (!source.Refill(first)) return kTempCannotRead;
+            first = 0;
         }
-
-        const std::size_t pendingCount = next - first;
-        const std::size_t used =
-            c == kRunClass ? pendingCount : std::min(pendingCount, static_cast<std::size_t>(kEncodeClasses[c].holds));
-        if (!writer.Put(PackWord(c, source.Differences() + first, used))) return kZynCannotWrite;
+        const std::int32_t* pending = source.Differences() + first;
+        // A word that is no run takes candidates while the widest class so
+        // far leaves room for them; the first one refused widens the class up
+        // to the first class that those taken fill (as a class full without a
+        // refusal is), and that class packs them, but for the leftovers the
+        // next word takes again.
+        std::uint32_t word = 0;
+        std::size_t used = 0;
+        if (const std::uint8_t taken = source.Taken()[first]; taken != 0) {
+            const int c = kFirstClassFilledBy[taken];
+            used = static_cast<std::size_t>(kEncodeClasses[c].holds);
+            word = PackFullWord(c, pending);
+        } else {
+            const WordChoice choice = ChooseWordByTheRules(source.Classes() + first, source.end() - first);
+            used = choice.used;
+            word = PackWord(choice.wordClass, pending, used);
+        }
+        if (!writer.Put(word)) return kZynCannotWrite;
         consumed += static_cast<std::int64_t>(used);
         first += used;
-        c = kRunClass;
-        for (std::size_t i = first; i < next; ++i) c = std::max<int>(c, source.Classes()[i]);
     }
     if (!writer.Flush()) return kZynCannotWrite;
     progress.ShowDoneValues(count);
@@ -792,7 +997,7 @@ int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress) {
     return Encode(DifferenceSource(inFd, std::max<std::int64_t>(count, 0)), outFd, count, progress);
 }
 
-int EncodeZyn(std::span<const float> values, int outFd, ZynProgress& progress) {
+int EncodeZyn(std::span<const std::int16_t> values, int outFd, ZynProgress& progress) {
     const auto count = static_cast<std::int64_t>(values.size());
     return Encode(DifferenceSource(values.data(), count), outFd, count, progress);
 }

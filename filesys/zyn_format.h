@@ -139,10 +139,10 @@ public:
 [[nodiscard]] int DecodeZynNew(int inFd, int outFd, std::int64_t count, ZynProgress& progress);
 [[nodiscard]] int DecodeZynOld(int inFd, int outFd, std::int64_t count, ZynProgress& progress);
 
-// The same, into `values` in memory as floats (the 16-bit values converted),
-// for a cube that fits the job's memory; never 502.
-[[nodiscard]] int DecodeZynNew(int inFd, std::span<float> values, ZynProgress& progress);
-[[nodiscard]] int DecodeZynOld(int inFd, std::span<float> values, ZynProgress& progress);
+// The same, into `values` in memory, for a cube that fits the job's memory;
+// never 502.
+[[nodiscard]] int DecodeZynNew(int inFd, std::span<std::int16_t> values, ZynProgress& progress);
+[[nodiscard]] int DecodeZynOld(int inFd, std::span<std::int16_t> values, ZynProgress& progress);
 
 // Compress `count` 32-bit floats in the machine's byte order (value i at byte
 // 4*i of `inFd`, whatever its position) into new-variant words written to
@@ -153,7 +153,17 @@ public:
 // 504 when a write fails or is short.
 [[nodiscard]] int EncodeZyn(int inFd, int outFd, std::int64_t count, ZynProgress& progress);
 
-// The same from `values` in memory; never 503.
-[[nodiscard]] int EncodeZyn(std::span<const float> values, int outFd, ZynProgress& progress);
+// The same from the 16-bit values in memory, each ZynValueOf its float;
+// never 503.
+[[nodiscard]] int EncodeZyn(std::span<const std::int16_t> values, int outFd, ZynProgress& progress);
+
+// The 16-bit value the encoder codes for a float: truncated toward zero and
+// wrapped to 16 bits; NaN, infinities and values beyond the 32-bit integer
+// range give 0 (the x86 conversion gives them 0x80000000, whose low 16 bits
+// are 0).
+[[nodiscard]] inline std::int16_t ZynValueOf(float v) {
+    if (!(v >= -2147483648.0f && v < 2147483648.0f)) return 0;
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v))));
+}
 
 }  // namespace kvw

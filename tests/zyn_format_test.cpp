@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <filesystem>
 #include <limits>
+#include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -751,6 +754,110 @@ TEST_F(ZynEncodeTest, CubeRoundTrip) {
     for (std::size_t i = 0; i < cube.size(); ++i) {
         const auto expected = static_cast<std::int16_t>(static_cast<std::int32_t>(cube[i]));
         ASSERT_EQ(decoded[i], expected) << "value " << i;
+    }
+}
+
+// The encoder's rules as they read, one difference at a time: a pending list,
+// a class widened one step at a time for a candidate out of its range, and
+// after each word the narrowest class from the run class up that holds what
+// is left pending.
+std::vector<std::uint32_t> WordsByTheRules(std::span<const std::int16_t> values) {
+    struct Class {
+        std::size_t holds;
+        int shift;
+        std::uint32_t tag;
+        std::int32_t upper, lower;
+        std::uint32_t mask;
+    };
+    static const Class kClasses[] = {
+        {1000, 0, 0x00000000u, 1, 0, 0x1FFFFFFu},          {13, 2, 0x04000000u, 2, -2, 3u},
+        {9, 3, 0x08000000u, 4, -4, 7u},                     {7, 4, 0x10000000u, 8, -8, 15u},
+        {6, 5, 0x40000000u, 16, -16, 31u},                  {5, 6, 0x80000000u, 32, -32, 63u},
+        {4, 7, 0x20000000u, 64, -64, 127u},                 {3, 10, 0xC0000000u, 512, -512, 1023u},
+        {2, 14, 0x30000000u, 8192, -8192, 16383u},          {1, 25, 0x02000000u, 0x1000000, -0x1000000, 0x1FFFFFFu},
+    };
+    const auto fits = [](int c, std::int32_t d) { return d >= kClasses[c].lower && d < kClasses[c].upper; };
+    std::vector<std::uint32_t> words;
+    std::vector<std::int32_t> pending;
+    std::size_t next = 0;
+    std::int32_t previous = 0;
+    int c = 0;
+    while (next < values.size() || !pending.empty()) {
+        while (pending.size() < kClasses[c].holds && next < values.size()) {
+            const std::int32_t candidate = values[next] - previous;
+            if (fits(c, candidate)) {
+                pending.push_back(candidate);
+                previous = values[next++];
+            } else if (pending.size() >= 13) {
+                break;
+            } else {
+                ++c;
+            }
+        }
+        const std::size_t used = c == 0 ? pending.size() : std::min(pending.size(), kClasses[c].holds);
+        std::uint32_t word = c == 0 ? static_cast<std::uint32_t>(used) : kClasses[c].tag;
+        for (std::size_t j = 0; c != 0 && j < used; ++j) {
+            word |= (static_cast<std::uint32_t>(pending[j]) & kClasses[c].mask) << (static_cast<int>(j) * kClasses[c].shift);
+        }
+        words.push_back(word);
+        pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
+        c = 0;
+        while (!std::all_of(pending.begin(), pending.end(), [&](std::int32_t d) { return fits(c, d); })) ++c;
+    }
+    return words;
+}
+
+// Values whose differences come in stretches of one class or another, at the
+// ends of its range as often as inside, with stretches of zeros around the
+// lengths where runs begin and end (12, 13, 14, 999 to 1001).
+std::vector<std::int16_t> StretchesOfEveryClass(std::size_t count, std::uint32_t seed) {
+    static const std::int32_t kUpper[] = {1, 2, 4, 8, 16, 32, 64, 512, 8192, 65536};
+    static const std::size_t kZeroStretches[] = {1, 2, 5, 11, 12, 13, 14, 26, 999, 1000, 1001, 2001};
+    std::mt19937 random(seed);
+    const auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    std::vector<std::int16_t> values;
+    std::int32_t value = 0;
+    while (values.size() < count) {
+        std::size_t length = 1 + pick(15);
+        const std::size_t c = pick(11);
+        if (c == 10) length = kZeroStretches[pick(std::size(kZeroStretches))];
+        for (std::size_t i = 0; i < length && values.size() < count; ++i) {
+            std::int32_t d = 0;
+            if (c > 0 && c < 10) {
+                const std::int32_t upper = kUpper[c];
+                const std::int32_t ends[] = {upper - 1, -upper, upper / 2, -(upper / 2) - 1};
+                d = pick(2) == 0 ? ends[pick(4)] : static_cast<std::int32_t>(pick(static_cast<std::size_t>(2 * upper))) - upper;
+            }
+            // Keep to 16 bits by turning back at the ends.
+            if (value + d > 32767 || value + d < -32768) d = -d;
+            if (value + d > 32767 || value + d < -32768) d = 0;
+            value += d;
+            values.push_back(static_cast<std::int16_t>(value));
+        }
+    }
+    return values;
+}
+
+TEST_F(ZynEncodeTest, WordsAreThoseOfTheRulesTakenOneDifferenceAtATime) {
+    struct Case {
+        std::size_t count;
+        std::uint32_t seed;
+    };
+    std::vector<Case> cases;
+    // Every length up to 48 (the data ends inside a word's look-ahead), then
+    // lengths across the encoder's blocks of 65536 values.
+    for (std::size_t n = 0; n <= 48; ++n) cases.push_back({n, static_cast<std::uint32_t>(n)});
+    for (const std::size_t n : {65535u, 65536u, 65537u, 66536u, 300000u}) cases.push_back({n, 1000u + static_cast<std::uint32_t>(n)});
+    for (const Case& c : cases) {
+        const std::vector<std::int16_t> values = StretchesOfEveryClass(c.count, c.seed);
+        const std::vector<std::uint32_t> expected = WordsByTheRules(values);
+        SilentZynProgress silent;
+        FileDescriptor memoryOut = Create("memory.");
+        ASSERT_EQ(EncodeZyn(std::span<const std::int16_t>(values), memoryOut.Get(), silent), 0);
+        EXPECT_EQ(BytesToWords(ReadAll(PathOf("memory."))), expected) << c.count << " values from memory";
+        std::vector<std::uint32_t> fromFile;
+        ASSERT_EQ(Encode(std::vector<float>(values.begin(), values.end()), fromFile, silent), 0);
+        EXPECT_EQ(fromFile, expected) << c.count << " values from a file";
     }
 }
 
