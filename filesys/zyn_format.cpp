@@ -952,13 +952,18 @@ int Encode(DifferenceSource source, int outFd, std::int64_t count, ZynProgress& 
     std::int64_t lastShown = 0;
     if (count > 0 && !source.Refill(0)) return kTempCannotRead;
 
+    const std::int64_t wordsPerReport = std::max<std::int64_t>(progress.WordsPerReport(), 1);
+    std::int64_t wordsToReport = 0;
     while (consumed < count) {
-        if (consumed - lastShown > 1000) {
-            lastShown = consumed;
-            progress.ShowDoneValues(consumed + 1);
+        if (wordsToReport-- == 0) {
+            wordsToReport = wordsPerReport - 1;
+            if (consumed - lastShown > 1000) {
+                lastShown = consumed;
+                progress.ShowDoneValues(consumed + 1);
+            }
+            if (consumed > 0) progress.ShowEstimate(consumed, count, 1);
+            if (progress.ProcessEventsAndCheckStop()) return -1;
         }
-        if (consumed > 0) progress.ShowEstimate(consumed, count, 1);
-        if (progress.ProcessEventsAndCheckStop()) return -1;
 
         if (source.end() - first <= kMaxPending && source.More()) {
             if (!source.Refill(first)) return kTempCannotRead;

@@ -85,7 +85,8 @@ struct ZynHeader {
 //     ShowDoneValues(decoded + 1); ShowEstimate(decoded, count, 2) if decoded > 0;
 //     ProcessEventsAndCheckStop()
 // and at the end: ShowFinal(); ShowDoneValues(count); Repaint().
-// Encoder, first ClearDoneChannels(); before each word:
+// Encoder, first ClearDoneChannels(); before each word (or only before one word
+// in WordsPerReport(), see there):
 //     ShowDoneValues(consumed + 1) when more than 1000 values were consumed since
 //     it was last called; ShowEstimate(consumed, count, 1) if consumed > 0;
 //     ProcessEventsAndCheckStop()
@@ -115,6 +116,12 @@ public:
     // A decoder's input ended early and `count` (> 0) zeros stand for the
     // values it lacked; called once, before ShowFinal. Ignored unless wanted.
     virtual void FilledMissingValues(std::int64_t /*count*/) {}
+    // The encoder makes its calls before the first word and then before one
+    // word in this many (1: every word). A progress window shows no more than
+    // a few updates a second, and a stop can only be asked for while events
+    // are processed, so a window's adapter need not hear of every word: the
+    // calls cost more than coding the word.
+    [[nodiscard]] virtual std::int64_t WordsPerReport() const { return 1; }
 };
 
 // Shows nothing and never stops; for callers with no progress display.

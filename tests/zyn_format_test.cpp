@@ -112,10 +112,12 @@ public:
         log.push_back("events");
         return stopAtPump != 0 && pumps >= stopAtPump;
     }
+    std::int64_t WordsPerReport() const override { return wordsPerReport; }
 
     std::vector<std::string> log;
     int pumps = 0;
     int stopAtPump = 0;  // 0: never
+    std::int64_t wordsPerReport = 1;
 };
 
 // Counts only; for runs whose log would be huge.
@@ -862,15 +864,27 @@ TEST_F(ZynEncodeTest, WordsAreThoseOfTheRulesTakenOneDifferenceAtATime) {
 }
 
 TEST_F(ZynEncodeTest, ProgressBeforeEachWord) {
-    // 2500 zeros: run words of 1000, 1000 and 500.
-    RecordingProgress progress;
-    std::vector<std::uint32_t> words;
-    ASSERT_EQ(Encode(std::vector<float>(2500, 0.0f), words, progress), 0);
-    EXPECT_EQ(words, (std::vector<std::uint32_t>{1000, 1000, 500}));
-    const std::vector<std::string> expected = {
-        "start",      "clear channels", "events", "estimate 1000/2500 bar 1", "events", "lines 2001",
-        "estimate 2000/2500 bar 1", "events", "lines 2500", "final"};
-    EXPECT_EQ(progress.log, expected);
+    struct Case {
+        std::int64_t wordsPerReport;
+        std::vector<std::string> log;
+    };
+    const Case cases[] = {
+        {1,
+         {"start", "clear channels", "events", "estimate 1000/2500 bar 1", "events", "lines 2001",
+          "estimate 2000/2500 bar 1", "events", "lines 2500", "final"}},
+        // Before the first word and the third only; the end as ever.
+        {2, {"start", "clear channels", "events", "lines 2001", "estimate 2000/2500 bar 1", "events", "lines 2500", "final"}},
+        {1000, {"start", "clear channels", "events", "lines 2500", "final"}},
+    };
+    for (const Case& c : cases) {
+        // 2500 zeros: run words of 1000, 1000 and 500.
+        RecordingProgress progress;
+        progress.wordsPerReport = c.wordsPerReport;
+        std::vector<std::uint32_t> words;
+        ASSERT_EQ(Encode(std::vector<float>(2500, 0.0f), words, progress), 0);
+        EXPECT_EQ(words, (std::vector<std::uint32_t>{1000, 1000, 500}));
+        EXPECT_EQ(progress.log, c.log) << c.wordsPerReport << " words per report";
+    }
 }
 
 TEST_F(ZynEncodeTest, StopReturnsAtOnce) {
