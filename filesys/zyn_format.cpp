@@ -546,6 +546,24 @@ constexpr std::uint8_t TakenBeforeRefusal(const std::uint8_t* classes) {
     return 0;
 }
 
+// What a word packs after taking `taken` candidates (1 to 13): all that the
+// first class they fill holds; 0 for 0.
+constexpr std::array<std::uint8_t, kLookAhead> kPacksAfterTaking = [] {
+    std::array<std::uint8_t, kLookAhead> table{};
+    for (std::size_t taken = 1; taken < table.size(); ++taken) {
+        table[taken] = static_cast<std::uint8_t>(kEncodeClasses[kFirstClassFilledBy[taken]].holds);
+    }
+    return table;
+}();
+
+// The class of a full word by how many differences it packs (the classes
+// hold different numbers).
+constexpr std::array<std::uint8_t, kLookAhead> kClassPacking = [] {
+    std::array<std::uint8_t, kLookAhead> table{};
+    for (int c = kRunClass + 1; c <= kWidestClass; ++c) table[static_cast<std::size_t>(kEncodeClasses[c].holds)] = static_cast<std::uint8_t>(c);
+    return table;
+}();
+
 // The differences of the input's values, a block of them at a time, with
 // their classes; value i is the float at byte 4*i of a file, or the 16-bit
 // value i in memory. The differences not yet in a word (fewer than
@@ -560,7 +578,7 @@ public:
     DifferenceSource(const std::int16_t* values, std::int64_t count) : fd_(-1), count_(count), memory_(values) {
         differences_.resize(kMaxPending + 1 + kValuesPerRead + kDifferencesPadding);
         classes_.resize(kMaxPending + 1 + kValuesPerRead + kClassesPadding);
-        taken_.resize(kMaxPending + 1 + kValuesPerRead);
+        packs_.resize(kMaxPending + 1 + kValuesPerRead);
     }
 
     // Keeps differences [first, end()) and appends the next block. False when
@@ -571,8 +589,8 @@ public:
                   differences_.begin() + static_cast<std::ptrdiff_t>(filled_), differences_.begin());
         std::copy(classes_.begin() + static_cast<std::ptrdiff_t>(first),
                   classes_.begin() + static_cast<std::ptrdiff_t>(filled_), classes_.begin());
-        std::copy(taken_.begin() + static_cast<std::ptrdiff_t>(first),
-                  taken_.begin() + static_cast<std::ptrdiff_t>(filled_), taken_.begin());
+        std::copy(packs_.begin() + static_cast<std::ptrdiff_t>(first),
+                  packs_.begin() + static_cast<std::ptrdiff_t>(filled_), packs_.begin());
         decided_ = std::max(decided_, first) - first;
         const auto want = static_cast<std::size_t>(
             std::min<std::int64_t>(static_cast<std::int64_t>(kValuesPerRead), count_ - next_));
@@ -594,7 +612,7 @@ public:
         const std::size_t decidable = filled_ >= kLookAhead ? filled_ - kLookAhead + 1 : 0;
         if (decidable > decided_) Decide(decided_, decidable);
         decided_ = std::max(decided_, decidable);
-        std::fill(taken_.begin() + static_cast<std::ptrdiff_t>(decided_), taken_.begin() + static_cast<std::ptrdiff_t>(filled_),
+        std::fill(packs_.begin() + static_cast<std::ptrdiff_t>(decided_), packs_.begin() + static_cast<std::ptrdiff_t>(filled_),
                   std::uint8_t{0});
         return true;
     }
@@ -603,15 +621,14 @@ public:
     [[nodiscard]] std::size_t end() const { return filled_; }
     [[nodiscard]] const std::int32_t* Differences() const { return differences_.data(); }
     [[nodiscard]] const std::uint8_t* Classes() const { return classes_.data(); }
-    // For each position, what TakenBeforeRefusal gives for a word starting
-    // there (0 where the rules decide).
-    [[nodiscard]] const std::uint8_t* Taken() const { return taken_.data(); }
+    // For each position, how many differences a word starting there packs,
+    // from what TakenBeforeRefusal gives (0 where the rules decide).
+    [[nodiscard]] const std::uint8_t* Packs() const { return packs_.data(); }
 
 private:
-    // TakenBeforeRefusal for the positions [begin, end), each followed by
-    // kLookAhead classes; sixteen positions at a time, whose windows overlap:
-    // the k-th step takes the widest class so far of every window with its
-    // k-th class.
+    // Packs() for the positions [begin, end), each followed by kLookAhead
+    // classes; sixteen positions at a time, whose windows overlap: the k-th
+    // step takes the widest class so far of every window with its k-th class.
     void Decide(std::size_t begin, std::size_t end) {
         std::size_t i = begin;
 #if defined(__SSE2__)
@@ -629,10 +646,16 @@ private:
                 taken = _mm_sub_epi8(taken, open);
                 if (k + 1 == kShortestRun) zerosOnly = _mm_cmpeq_epi8(widest, zero);
             }
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(taken_.data() + i), _mm_andnot_si128(zerosOnly, taken));
+            taken = _mm_andnot_si128(zerosOnly, taken);
+            // kPacksAfterTaking: 8 packs 7, 10 to 12 pack 9, the rest all.
+            __m128i packs = _mm_add_epi8(taken, _mm_cmpeq_epi8(taken, _mm_set1_epi8(8)));
+            const __m128i tenToTwelve =
+                _mm_and_si128(_mm_cmpgt_epi8(taken, _mm_set1_epi8(9)), _mm_cmpgt_epi8(_mm_set1_epi8(13), taken));
+            packs = _mm_or_si128(_mm_and_si128(tenToTwelve, _mm_set1_epi8(9)), _mm_andnot_si128(tenToTwelve, packs));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(packs_.data() + i), packs);
         }
 #endif
-        for (; i < end; ++i) taken_[i] = TakenBeforeRefusal(classes_.data() + i);
+        for (; i < end; ++i) packs_[i] = kPacksAfterTaking[TakenBeforeRefusal(classes_.data() + i)];
     }
 
     static void ToZynValues(const float* floats, std::size_t n, std::int16_t* values) {
@@ -701,8 +724,8 @@ private:
     std::vector<std::int16_t> values_;
     std::vector<std::int32_t> differences_;
     std::vector<std::uint8_t> classes_;
-    std::vector<std::uint8_t> taken_;
-    std::size_t decided_ = 0;  // positions before this have their taken_
+    std::vector<std::uint8_t> packs_;
+    std::size_t decided_ = 0;  // positions before this have their packs_
 };
 
 constexpr std::size_t kWordsPerWrite = 16384;
@@ -712,14 +735,19 @@ class WordWriter {
 public:
     explicit WordWriter(int fd) : fd_(fd) {}
 
+    static std::uint32_t Stored(std::uint32_t word) {
+        return std::endian::native == std::endian::little ? __builtin_bswap32(word) : word;
+    }
+    // Room() slots from Next() take stored words, then Commit counts them.
+    [[nodiscard]] std::uint32_t* Next() { return buffer_.data() + used_; }
+    [[nodiscard]] std::size_t Room() const { return buffer_.size() - used_; }
+    bool Commit(std::size_t words) {
+        used_ += words;
+        return used_ < buffer_.size() || Flush();
+    }
     bool Put(std::uint32_t word) {
-        unsigned char* b = buffer_.data() + 4 * used_;
-        b[0] = static_cast<unsigned char>(word >> 24);
-        b[1] = static_cast<unsigned char>(word >> 16);
-        b[2] = static_cast<unsigned char>(word >> 8);
-        b[3] = static_cast<unsigned char>(word);
-        ++used_;
-        return used_ < kWordsPerWrite || Flush();
+        *Next() = Stored(word);
+        return Commit(1);
     }
     bool Flush() {
         const std::size_t bytes = 4 * used_;
@@ -729,7 +757,7 @@ public:
 
 private:
     int fd_;
-    std::array<unsigned char, 4 * kWordsPerWrite> buffer_{};
+    std::array<std::uint32_t, kWordsPerWrite> buffer_{};
     std::size_t used_ = 0;
 };
 
@@ -769,8 +797,11 @@ constexpr std::array<PackFactors, 10> kPackFactors = [] {
 std::uint32_t PackFullWord(int c, const std::int32_t* pending) {
     const PackFactors& p = kPackFactors[static_cast<std::size_t>(c)];
     const __m128i mask = _mm_load_si128(reinterpret_cast<const __m128i*>(p.mask.data()));
+    // The wide classes (noise's) hold at most four differences: one group of
+    // lanes. Data changes between them and the narrow ones seldom.
+    const std::size_t lanes = kEncodeClasses[c].holds <= 4 ? 4 : 16;
     __m128i fields = _mm_setzero_si128();
-    for (std::size_t j = 0; j < 16; j += 4) {
+    for (std::size_t j = 0; j < lanes; j += 4) {
         const __m128i d = _mm_and_si128(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pending + j)), mask);
         const __m128i f = _mm_load_si128(reinterpret_cast<const __m128i*>(p.factors.data() + j));
         // Lanes 0 and 2, then 1 and 3; only each product's low 32 bits count.
@@ -969,26 +1000,34 @@ int Encode(DifferenceSource source, int outFd, std::int64_t count, ZynProgress& 
             if (!source.Refill(first)) return kTempCannotRead;
             first = 0;
         }
-        const std::int32_t* pending = source.Differences() + first;
         // A word that is no run takes candidates while the widest class so
         // far leaves room for them; the first one refused widens the class up
         // to the first class that those taken fill (as a class full without a
         // refusal is), and that class packs them, but for the leftovers the
-        // next word takes again.
-        std::uint32_t word = 0;
-        std::size_t used = 0;
-        if (const std::uint8_t taken = source.Taken()[first]; taken != 0) {
-            const int c = kFirstClassFilledBy[taken];
-            used = static_cast<std::size_t>(kEncodeClasses[c].holds);
-            word = PackFullWord(c, pending);
-        } else {
-            const WordChoice choice = ChooseWordByTheRules(source.Classes() + first, source.end() - first);
-            used = choice.used;
-            word = PackWord(choice.wordClass, pending, used);
+        // next word takes again. The source has worked out those words ahead:
+        // they go out in a row up to the next report, the next block of input
+        // or a word the rules decide.
+        const std::size_t firstOfRow = first;
+        const std::size_t stop = source.More() ? source.end() - kMaxPending : source.end();
+        const auto row = static_cast<std::size_t>(std::min<std::int64_t>(wordsToReport + 1, static_cast<std::int64_t>(writer.Room())));
+        const std::uint8_t* packs = source.Packs();
+        const std::int32_t* differences = source.Differences();
+        std::uint32_t* out = writer.Next();
+        std::size_t words = 0;
+        while (words < row && first < stop && packs[first] != 0) {
+            out[words++] = WordWriter::Stored(PackFullWord(kClassPacking[packs[first]], differences + first));
+            first += packs[first];
         }
-        if (!writer.Put(word)) return kZynCannotWrite;
-        consumed += static_cast<std::int64_t>(used);
-        first += used;
+        if (words > 0) {
+            wordsToReport -= static_cast<std::int64_t>(words) - 1;
+            consumed += static_cast<std::int64_t>(first - firstOfRow);
+            if (!writer.Commit(words)) return kZynCannotWrite;
+            continue;
+        }
+        const WordChoice choice = ChooseWordByTheRules(source.Classes() + first, source.end() - first);
+        if (!writer.Put(PackWord(choice.wordClass, differences + first, choice.used))) return kZynCannotWrite;
+        consumed += static_cast<std::int64_t>(choice.used);
+        first += choice.used;
     }
     if (!writer.Flush()) return kZynCannotWrite;
     progress.ShowDoneValues(count);

@@ -2,10 +2,15 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "filesys/data_file_table.h"
 #include "filesys/format_catalogue.h"
@@ -134,6 +139,7 @@ public:
     void ShowFinal() override {}
     void Repaint() override {}
     [[nodiscard]] bool ProcessEventsAndCheckStop() override { return false; }
+    [[nodiscard]] std::int64_t WordsPerReport() const override { return std::numeric_limits<std::int64_t>::max(); }
 };
 
 // Expand the words read from `inFd` (positioned after the header) into exactly
@@ -169,8 +175,15 @@ public:
 // range give 0 (the x86 conversion gives them 0x80000000, whose low 16 bits
 // are 0).
 [[nodiscard]] inline std::int16_t ZynValueOf(float v) {
+#if defined(__SSE2__)
+    // The conversion itself, without a test that would keep a loop of them
+    // from running four at a time.
+    const auto wide = static_cast<std::uint32_t>(_mm_cvttss_si32(_mm_set_ss(v)));
+#else
     if (!(v >= -2147483648.0f && v < 2147483648.0f)) return 0;
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(static_cast<std::uint32_t>(static_cast<std::int32_t>(v))));
+    const auto wide = static_cast<std::uint32_t>(static_cast<std::int32_t>(v));
+#endif
+    return static_cast<std::int16_t>(static_cast<std::uint16_t>(wide));
 }
 
 }  // namespace kvw

@@ -133,9 +133,11 @@ public:
         ++pumps;
         return false;
     }
+    std::int64_t WordsPerReport() const override { return wordsPerReport; }
     std::int64_t lastShown = -1;
     std::int64_t pumps = 0;
     int finals = 0;
+    std::int64_t wordsPerReport = 1;
 };
 
 std::string Padded(std::string text, std::size_t size = kZynHeaderBytes, char fill = ' ') {
@@ -857,9 +859,13 @@ TEST_F(ZynEncodeTest, WordsAreThoseOfTheRulesTakenOneDifferenceAtATime) {
         FileDescriptor memoryOut = Create("memory.");
         ASSERT_EQ(EncodeZyn(std::span<const std::int16_t>(values), memoryOut.Get(), silent), 0);
         EXPECT_EQ(BytesToWords(ReadAll(PathOf("memory."))), expected) << c.count << " values from memory";
+        // Reports every third word break the words' runs elsewhere.
+        CountingProgress everyThirdWord;
+        everyThirdWord.wordsPerReport = 3;
         std::vector<std::uint32_t> fromFile;
-        ASSERT_EQ(Encode(std::vector<float>(values.begin(), values.end()), fromFile, silent), 0);
+        ASSERT_EQ(Encode(std::vector<float>(values.begin(), values.end()), fromFile, everyThirdWord), 0);
         EXPECT_EQ(fromFile, expected) << c.count << " values from a file";
+        EXPECT_EQ(everyThirdWord.pumps, (static_cast<std::int64_t>(expected.size()) + 2) / 3);
     }
 }
 
