@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 
 #include "engine/fits_header_route.h"
@@ -114,6 +115,13 @@ void ConversionFrame::Bar(int bar, int percent) { frontend().SetProgressBar(bar,
 
 bool ConversionFrame::PumpAndCheckStop() {
     frontend().ProcessPendingEvents(context_.job);
+    // Every few milliseconds the disk is set to work on what the output has
+    // so far; left to the end, the flush alone took longer than copying the
+    // bytes.
+    if (const auto now = std::chrono::steady_clock::now(); now >= nextWriteback_) {
+        context_.job.output.StartWriteback();
+        nextWriteback_ = now + kWritebackInterval;
+    }
     return StopRequested();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -132,6 +133,8 @@ private:
 
     Context& context_;
     Stopwatch clock_;
+    static constexpr std::chrono::milliseconds kWritebackInterval{10};
+    std::chrono::steady_clock::time_point nextWriteback_{};
     // What Counter last showed in each field, until Text replaces it.
     std::array<std::optional<std::pair<long long, long long>>, kProgressFieldCount> shownCounters_{};
     int lx_ = 0;

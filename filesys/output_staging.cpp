@@ -72,10 +72,23 @@ int OutputStaging::Stage(const std::string& finalPath, std::string& stagedPath) 
     const std::string name = BaseName(finalPath);
     it->outputs.push_back(name);
     stagedPath = Join(it->path, name);
+    StartWriteback();
+    writing_.Reset();
+    writingPath_ = stagedPath;
     return kOk;
 }
 
+void OutputStaging::StartWriteback() {
+    if (!writing_.IsOpen() && !writingPath_.empty()) {
+        writing_.Reset(::open(writingPath_.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY));
+    }
+    // Only a start: whether the data reached the disk is Commit's fsync to tell.
+    if (writing_.IsOpen()) (void)::sync_file_range(writing_.Get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+}
+
 int OutputStaging::Commit() {
+    writing_.Reset();
+    writingPath_.clear();
     int status = kOk;
     for (StagingDirectory& d : directories_) {
         std::vector<std::string> names = Entries(d.path);
@@ -102,6 +115,8 @@ int OutputStaging::Commit() {
 }
 
 void OutputStaging::Discard() {
+    writing_.Reset();
+    writingPath_.clear();
     for (const StagingDirectory& d : directories_) {
         for (const std::string& name : Entries(d.path)) (void)::unlink(Join(d.path, name).c_str());
         (void)::rmdir(d.path.c_str());

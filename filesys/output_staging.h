@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "filesys/file_descriptor.h"
+
 // Outputs appear whole or not at all. Every file a job writes goes first into a
 // hidden directory (".kvwft-writing-XXXXXX") created beside its final place, so
 // that it lands on the same file system and a rename can put it there. The
@@ -35,6 +37,11 @@ public:
     // Removes every staged file and the hidden directories: the directories of
     // the outputs are as they were. Nothing to do when nothing is staged.
     void Discard();
+    // Starts writing the latest staged output's data to the disk without
+    // waiting for it, so that the disk works while the job computes and the
+    // flush of Commit finds little left. Staging a newer output gives the one
+    // before a last start. Nothing happens before the file exists.
+    void StartWriteback();
 
 private:
     struct StagingDirectory {
@@ -43,6 +50,8 @@ private:
         std::vector<std::string> outputs;  // names given to Stage, moved last
     };
     std::vector<StagingDirectory> directories_;
+    std::string writingPath_;  // the latest staged output
+    FileDescriptor writing_;   // opened on it once it exists
 };
 
 // The directory part of a path ("" for a bare name, "/" for a file of the root).
