@@ -47,5 +47,5 @@ check "reorder through the temporary file" 12 "DIZODIRU 3D3D tin=9 tout=7 $d fin
     --memory 0
 check "raw big-endian -> FITS -32" 5 "DIZODIRU 3D3D tin=13 tout=4 $d fin=$work/cube.raw fout=$work/out.fits ;"
 check "FITS -32 -> raw int16 with a, b" 5 "DIZODIRU 3D3D tin=4 tout=8 a=0.001 fin=$work/cube.fits fout=$work/out.raw ;"
-check "raw int16 -> Zyn" 12 "DIZODIRU 3D3D tin=6 tout=2 $d fin=$work/cube16.raw fout=$work/out. ;"
+check "raw int16 -> Zyn" 6 "DIZODIRU 3D3D tin=6 tout=2 $d fin=$work/cube16.raw fout=$work/out. ;"
 exit $failed
