@@ -325,7 +325,7 @@ private:
         return kOk;
     }
 
-    // Phase 2 for a Zyn output: the encoder streams the store's file.
+    // Phase 2 for a Zyn output: the encoder codes the store, in memory or in its file.
     int EncodeZynOutput(OrderingStore& store) {
         frame_.Status("Coding the compressed file...");
         const auto header = MakeZynNewHeader(lx_, ly_, lz_, job_.commentText);
@@ -335,10 +335,10 @@ private:
         }
         ZynProgressAdapter progress(frame_);
         const std::int64_t count = std::int64_t{lx_} * ly_ * lz_;
-        const int status = store.InMemory()
-                               ? EncodeZyn(std::span<const std::int16_t>(store.Values16(), static_cast<std::size_t>(count)),
-                                           out, progress)
-                               : EncodeZyn(store.Fd(), out, count, progress);
+        const std::size_t inMemory = store.InMemory() ? static_cast<std::size_t>(count) : 0;
+        const std::span<const std::int16_t> values(store.Values16(), inMemory);
+        const int status =
+            store.InMemory() ? EncodeZyn(values, out, progress) : EncodeZyn(store.Fd(), out, count, progress);
         if (frame_.StopRequested()) return ConversionFrame::kStopped;
         if (status != kOk) return status;
         frame_.Bar(2, 100);

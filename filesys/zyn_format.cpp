@@ -560,7 +560,9 @@ constexpr std::array<std::uint8_t, kLookAhead> kPacksAfterTaking = [] {
 // hold different numbers).
 constexpr std::array<std::uint8_t, kLookAhead> kClassPacking = [] {
     std::array<std::uint8_t, kLookAhead> table{};
-    for (int c = kRunClass + 1; c <= kWidestClass; ++c) table[static_cast<std::size_t>(kEncodeClasses[c].holds)] = static_cast<std::uint8_t>(c);
+    for (int c = kRunClass + 1; c <= kWidestClass; ++c) {
+        table[static_cast<std::size_t>(kEncodeClasses[c].holds)] = static_cast<std::uint8_t>(c);
+    }
     return table;
 }();
 
@@ -612,8 +614,8 @@ public:
         const std::size_t decidable = filled_ >= kLookAhead ? filled_ - kLookAhead + 1 : 0;
         if (decidable > decided_) Decide(decided_, decidable);
         decided_ = std::max(decided_, decidable);
-        std::fill(packs_.begin() + static_cast<std::ptrdiff_t>(decided_), packs_.begin() + static_cast<std::ptrdiff_t>(filled_),
-                  std::uint8_t{0});
+        std::fill(packs_.begin() + static_cast<std::ptrdiff_t>(decided_),
+                  packs_.begin() + static_cast<std::ptrdiff_t>(filled_), std::uint8_t{0});
         return true;
     }
     // Whether differences past end() are still to come.
@@ -641,7 +643,8 @@ private:
             __m128i zerosOnly = zero;
             for (std::size_t k = 0; k < kLookAhead; ++k) {
                 widest = _mm_max_epu8(widest, _mm_loadu_si128(reinterpret_cast<const __m128i*>(at + k)));
-                const __m128i refused = _mm_cmpgt_epi8(widest, _mm_set1_epi8(static_cast<char>(kWidestWithRoomAfter[k])));
+                const __m128i room = _mm_set1_epi8(static_cast<char>(kWidestWithRoomAfter[k]));
+                const __m128i refused = _mm_cmpgt_epi8(widest, room);
                 open = _mm_andnot_si128(refused, open);
                 taken = _mm_sub_epi8(taken, open);
                 if (k + 1 == kShortestRun) zerosOnly = _mm_cmpeq_epi8(widest, zero);
@@ -1009,7 +1012,8 @@ int Encode(DifferenceSource source, int outFd, std::int64_t count, ZynProgress& 
         // or a word the rules decide.
         const std::size_t firstOfRow = first;
         const std::size_t stop = source.More() ? source.end() - kMaxPending : source.end();
-        const auto row = static_cast<std::size_t>(std::min<std::int64_t>(wordsToReport + 1, static_cast<std::int64_t>(writer.Room())));
+        const auto row = static_cast<std::size_t>(
+            std::min<std::int64_t>(wordsToReport + 1, static_cast<std::int64_t>(writer.Room())));
         const std::uint8_t* packs = source.Packs();
         const std::int32_t* differences = source.Differences();
         std::uint32_t* out = writer.Next();

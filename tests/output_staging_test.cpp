@@ -49,7 +49,8 @@ TEST(OutputStagingTest, WritebackChangesNothingAndHoldsOneFileAtMost) {
         ASSERT_EQ(staging.Commit(), kOk);
         EXPECT_EQ(OpenDescriptors(), before);
         for (int i = 0; i < kOutputs; ++i) {
-            ASSERT_EQ(Contents(dir / ("slice" + std::to_string(i))), std::string(10000, static_cast<char>('a' + i % 26)));
+            const std::string expected(10000, static_cast<char>('a' + i % 26));
+            ASSERT_EQ(Contents(dir / ("slice" + std::to_string(i))), expected);
         }
         staging.StartWriteback();  // after the commit: nothing to start
     }

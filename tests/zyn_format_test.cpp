@@ -801,7 +801,8 @@ std::vector<std::uint32_t> WordsByTheRules(std::span<const std::int16_t> values)
         const std::size_t used = c == 0 ? pending.size() : std::min(pending.size(), kClasses[c].holds);
         std::uint32_t word = c == 0 ? static_cast<std::uint32_t>(used) : kClasses[c].tag;
         for (std::size_t j = 0; c != 0 && j < used; ++j) {
-            word |= (static_cast<std::uint32_t>(pending[j]) & kClasses[c].mask) << (static_cast<int>(j) * kClasses[c].shift);
+            const std::uint32_t field = static_cast<std::uint32_t>(pending[j]) & kClasses[c].mask;
+            word |= field << (static_cast<int>(j) * kClasses[c].shift);
         }
         words.push_back(word);
         pending.erase(pending.begin(), pending.begin() + static_cast<std::ptrdiff_t>(used));
@@ -830,7 +831,8 @@ std::vector<std::int16_t> StretchesOfEveryClass(std::size_t count, std::uint32_t
             if (c > 0 && c < 10) {
                 const std::int32_t upper = kUpper[c];
                 const std::int32_t ends[] = {upper - 1, -upper, upper / 2, -(upper / 2) - 1};
-                d = pick(2) == 0 ? ends[pick(4)] : static_cast<std::int32_t>(pick(static_cast<std::size_t>(2 * upper))) - upper;
+                const auto inside = static_cast<std::int32_t>(pick(static_cast<std::size_t>(2 * upper))) - upper;
+                d = pick(2) == 0 ? ends[pick(4)] : inside;
             }
             // Keep to 16 bits by turning back at the ends.
             if (value + d > 32767 || value + d < -32768) d = -d;
@@ -851,7 +853,9 @@ TEST_F(ZynEncodeTest, WordsAreThoseOfTheRulesTakenOneDifferenceAtATime) {
     // Every length up to 48 (the data ends inside a word's look-ahead), then
     // lengths across the encoder's blocks of 65536 values.
     for (std::size_t n = 0; n <= 48; ++n) cases.push_back({n, static_cast<std::uint32_t>(n)});
-    for (const std::size_t n : {65535u, 65536u, 65537u, 66536u, 300000u}) cases.push_back({n, 1000u + static_cast<std::uint32_t>(n)});
+    for (const std::size_t n : {65535u, 65536u, 65537u, 66536u, 300000u}) {
+        cases.push_back({n, 1000u + static_cast<std::uint32_t>(n)});
+    }
     for (const Case& c : cases) {
         const std::vector<std::int16_t> values = StretchesOfEveryClass(c.count, c.seed);
         const std::vector<std::uint32_t> expected = WordsByTheRules(values);
@@ -879,7 +883,9 @@ TEST_F(ZynEncodeTest, ProgressBeforeEachWord) {
          {"start", "clear channels", "events", "estimate 1000/2500 bar 1", "events", "lines 2001",
           "estimate 2000/2500 bar 1", "events", "lines 2500", "final"}},
         // Before the first word and the third only; the end as ever.
-        {2, {"start", "clear channels", "events", "lines 2001", "estimate 2000/2500 bar 1", "events", "lines 2500", "final"}},
+        {2,
+         {"start", "clear channels", "events", "lines 2001", "estimate 2000/2500 bar 1", "events", "lines 2500",
+          "final"}},
         {1000, {"start", "clear channels", "events", "lines 2500", "final"}},
     };
     for (const Case& c : cases) {
