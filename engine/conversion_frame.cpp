@@ -117,7 +117,11 @@ bool ConversionFrame::PumpAndCheckStop() {
     frontend().ProcessPendingEvents(context_.job);
     // Every few milliseconds the disk is set to work on what the output has
     // so far; left to the end, the flush alone took longer than copying the
-    // bytes.
+    // bytes. Larger outputs are left to the system's own writeback, which
+    // starts by itself beyond a share of the memory: started from here as
+    // well, it only made the job wait for the disk (a 2.5 GiB reorder through
+    // its ordering file took 1.6 times as long).
+    if (outputValues_ > kWritebackLargestValues) return StopRequested();
     if (const auto now = std::chrono::steady_clock::now(); now >= nextWriteback_) {
         context_.job.output.StartWriteback();
         nextWriteback_ = now + kWritebackInterval;

@@ -134,6 +134,7 @@ private:
     Context& context_;
     Stopwatch clock_;
     static constexpr std::chrono::milliseconds kWritebackInterval{10};
+    static constexpr std::size_t kWritebackLargestValues = std::size_t{1} << 28;  // 1 GiB of floats
     std::chrono::steady_clock::time_point nextWriteback_{};
     // What Counter last showed in each field, until Text replaces it.
     std::array<std::optional<std::pair<long long, long long>>, kProgressFieldCount> shownCounters_{};
