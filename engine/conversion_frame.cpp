@@ -121,7 +121,7 @@ bool ConversionFrame::PumpAndCheckStop() {
     // starts by itself beyond a share of the memory: started from here as
     // well, it only made the job wait for the disk (a 2.5 GiB reorder through
     // its ordering file took 1.6 times as long).
-    if (outputValues_ > kWritebackLargestValues) return StopRequested();
+    if (outputValues_ > kWritebackLargestValues || ++pumpsSinceClock_ % kPumpsPerClock != 0) return StopRequested();
     if (const auto now = std::chrono::steady_clock::now(); now >= nextWriteback_) {
         context_.job.output.StartWriteback();
         nextWriteback_ = now + kWritebackInterval;

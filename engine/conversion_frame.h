@@ -136,6 +136,9 @@ private:
     static constexpr std::chrono::milliseconds kWritebackInterval{10};
     static constexpr std::size_t kWritebackLargestValues = std::size_t{1} << 28;  // 1 GiB of floats
     std::chrono::steady_clock::time_point nextWriteback_{};
+    // The routines pump every line, thousands of times in 10 ms.
+    static constexpr unsigned kPumpsPerClock = 16;
+    unsigned pumpsSinceClock_ = 0;
     // What Counter last showed in each field, until Text replaces it.
     std::array<std::optional<std::pair<long long, long long>>, kProgressFieldCount> shownCounters_{};
     int lx_ = 0;
