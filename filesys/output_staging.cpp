@@ -87,8 +87,6 @@ void OutputStaging::StartWriteback() {
 }
 
 int OutputStaging::Commit() {
-    writing_.Reset();
-    writingPath_.clear();
     int status = kOk;
     for (StagingDirectory& d : directories_) {
         std::vector<std::string> names = Entries(d.path);

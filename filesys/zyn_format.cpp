@@ -815,28 +815,8 @@ std::uint32_t PackFullWord(int c, const std::int32_t* pending) {
     return kEncodeClasses[c].tag | static_cast<std::uint32_t>(_mm_cvtsi128_si32(fields));
 }
 #else
-// A full word of class C: its count and width are constants, so the packing
-// unrolls.
-template <int C>
-std::uint32_t PackFullWord(const std::int32_t* pending) {
-    constexpr EncodeClass e = kEncodeClasses[C];
-    std::uint32_t word = e.tag;
-    for (int j = 0; j < e.holds; ++j) word |= (static_cast<std::uint32_t>(pending[j]) & e.valueMask) << (j * e.shift);
-    return word;
-}
-
 std::uint32_t PackFullWord(int c, const std::int32_t* pending) {
-    switch (c) {
-        case 1: return PackFullWord<1>(pending);
-        case 2: return PackFullWord<2>(pending);
-        case 3: return PackFullWord<3>(pending);
-        case 4: return PackFullWord<4>(pending);
-        case 5: return PackFullWord<5>(pending);
-        case 6: return PackFullWord<6>(pending);
-        case 7: return PackFullWord<7>(pending);
-        case 8: return PackFullWord<8>(pending);
-        default: return PackFullWord<9>(pending);
-    }
+    return PackWord(c, pending, static_cast<std::size_t>(kEncodeClasses[c].holds));
 }
 #endif
 
